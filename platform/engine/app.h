@@ -1,0 +1,46 @@
+#pragma once
+// Application services the game asks of its host: version, quitting, opening a URL, the
+// temporary cache folder, the local date, the platform code and whether a network is reachable.
+// The desktop host answers from the operating system; the headless host from the script.
+
+#include <string>
+
+namespace engine {
+
+struct LocalDate {
+    int year = 1970;
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
+    int hour = 0;
+    int minute = 0;
+};
+
+enum class Reachability { NotReachable, ViaCarrierData, ViaLocalArea };
+
+class AppServices {
+public:
+    virtual ~AppServices() = default;
+    virtual std::string Version() const = 0;
+    virtual void Quit() = 0;
+    virtual void OpenURL(const std::string& url) = 0;
+    virtual std::string TemporaryCachePath() const = 0;
+    virtual LocalDate Now() const = 0;
+    virtual std::string PlatformCode() const = 0;  // "linux", "windows", "osx", "android", "headless"
+    virtual Reachability InternetReachability() const = 0;
+};
+
+// Static front over the installed services. Without an installed host, harmless defaults answer.
+class Application {
+public:
+    static void Install(AppServices* services);
+    static std::string Version();
+    static void Quit();
+    static bool QuitRequested();
+    static void OpenURL(const std::string& url);
+    static std::string TemporaryCachePath();
+    static LocalDate Now();
+    static std::string PlatformCode();
+    static Reachability InternetReachability();
+};
+
+}  // namespace engine

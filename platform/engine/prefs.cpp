@@ -1,0 +1,25 @@
+#include "platform/engine/prefs.h"
+
+namespace engine {
+
+int32_t MemoryPrefStore::GetInt(const std::string& key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second;
+}
+bool MemoryPrefStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+void MemoryPrefStore::SetInt(const std::string& key, int32_t value) { values_[key] = value; }
+
+namespace {
+PrefStore* g_store = nullptr;
+}
+
+PrefStore& Prefs::Store() {
+    static MemoryPrefStore fallback;
+    return g_store ? *g_store : fallback;
+}
+void Prefs::Install(PrefStore* store) { g_store = store; }
+int32_t Prefs::GetInt(const std::string& key) { return Store().GetInt(key); }
+bool Prefs::HasKey(const std::string& key) { return Store().HasKey(key); }
+void Prefs::SetInt(const std::string& key, int32_t value) { Store().SetInt(key, value); }
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#include "platform/engine/widgets.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+AudioBackend* g_audio = nullptr;
+}
+
+void Slider::SetValue(float v) {
+    value_ = std::clamp(v, minValue, maxValue);
+    if (!fillRect) return;
+    float span = maxValue - minValue;
+    float t = span > 0 ? (value_ - minValue) / span : 0;
+    float width = gameObject().size.x;
+    fillRect->size.x = width * t;
+    fillRect->localPosition.x = -width / 2 + fillRect->size.x / 2;
+}
+
+void ScrollContent::SetAnchoredPosition(Vec2 p) {
+    anchoredPosition = p;
+    gameObject().localPosition.x = p.x;
+    gameObject().localPosition.y = p.y;
+}
+
+void AudioSource::InstallBackend(AudioBackend* backend) { g_audio = backend; }
+
+void AudioSource::Awake() {
+    if (playOnAwake) Play();
+}
+
+void AudioSource::Play() {
+    if (clip.empty()) return;
+    if (!loop) {
+        PlayOneShot(clip, volume);
+        return;
+    }
+    playing_ = true;
+    if (g_audio) g_audio->StartLoop(this, clip, mute_ ? 0 : volume);
+}
+
+void AudioSource::Stop() {
+    if (!playing_) return;
+    playing_ = false;
+    if (g_audio) g_audio->StopLoop(this);
+}
+
+void AudioSource::PlayOneShot(const std::string& oneShotClip, float oneShotVolume) {
+    if (mute_ || oneShotClip.empty()) return;
+    if (g_audio) g_audio->PlayOneShot(oneShotClip, oneShotVolume * volume);
+}
+
+void AudioSource::SetMute(bool m) {
+    if (mute_ == m) return;
+    mute_ = m;
+    if (playing_ && g_audio) g_audio->SetLoopVolume(this, mute_ ? 0 : volume);
+}
+
+void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDestroy() { Stop(); }
+
+}  // namespace engine

@@ -1,0 +1,486 @@
+#include "platform/engine/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/log.h"
+#include "platform/engine/widgets.h"
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-7;
+
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t slash = path.find('/', start);
+        parts.push_back(path.substr(start, slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return parts;
+}
+}  // namespace
+
+World::World() {
+    g_current = this;
+    Log::SetClock([this] { return time_; });
+}
+
+World::~World() {
+    for (auto& root : roots_) MarkDestroyed(*root);
+    FlushDestroyed();
+    for (auto& slot : routines_)
+        if (slot.handle) slot.handle.destroy();
+    routines_.clear();
+    if (g_current == this) {
+        g_current = nullptr;
+        Log::SetClock(nullptr);
+    }
+}
+
+World& World::Current() { return *g_current; }
+World* World::CurrentOrNull() { return g_current; }
+
+// ---------------------------------------------------------------- objects
+
+GameObject& World::Create(const std::string& name) {
+    auto object = std::unique_ptr<GameObject>(new GameObject(*this, name, nullptr));
+    GameObject& ref = *object;
+    roots_.push_back(std::move(object));
+    Register(ref);
+    return ref;
+}
+
+void World::Register(GameObject& object) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+        slots_[index] = &object;
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back(&object);
+        generations_.push_back(0);
+    }
+    object.id_ = {index, ++generations_[index]};
+}
+
+void World::Unregister(GameObject& object) {
+    uint32_t index = object.id_.index;
+    if (index < slots_.size() && slots_[index] == &object) {
+        slots_[index] = nullptr;
+        freeSlots_.push_back(index);
+    }
+}
+
+GameObject* World::Resolve(ObjectId id) const {
+    if (!id || id.index >= slots_.size()) return nullptr;
+    GameObject* o = slots_[id.index];
+    return (o && generations_[id.index] == id.generation && !o->destroyed_) ? o : nullptr;
+}
+
+size_t World::ObjectCount() const { return slots_.size() - freeSlots_.size(); }
+
+void World::ForEachObject(const std::function<void(GameObject&)>& visit) const {
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        visit(o);
+        for (size_t i = 0; i < o.children_.size(); ++i) walk(*o.children_[i]);
+    };
+    for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+}
+
+std::vector<GameObject*> World::FindAll(const std::string& path) const {
+    std::vector<std::string> names = SplitPath(path);
+    std::vector<GameObject*> found;
+    ForEachObject([&](GameObject& o) {
+        if (o.destroyed_ || !o.HasName(names.back())) return;
+        // Earlier names must appear among the ancestors, nearest last.
+        int want = static_cast<int>(names.size()) - 2;
+        for (GameObject* a = o.parent_; a && want >= 0; a = a->parent_)
+            if (a->HasName(names[want])) --want;
+        if (want < 0) found.push_back(&o);
+    });
+    return found;
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+    GameObject* root = &object;
+    while (root->parent_) root = root->parent_;
+    root->survivesLoads_ = true;
+}
+
+void World::Destroy(GameObject& object) { MarkDestroyed(object); }
+
+void World::Attached(Component& component) {
+    if (building_) return;  // the whole scene wakes once its builder is done
+    RefreshLive(component.gameObject());
+}
+
+// Brings every component of the subtree to the state its activity asks for: Awake on first
+// activity, OnEnable / OnDisable on changes of liveness.
+void World::RefreshLive(GameObject& object) {
+    if (building_) return;
+    bool activeH = object.activeInHierarchy() && !object.destroyed_;
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        Component* c = object.components_[i].get();
+        if (activeH && !c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+            activeH = object.activeInHierarchy() && !object.destroyed_;
+        }
+        bool should = activeH && c->enabled_ && c->awoken_;
+        if (should && !c->live_) {
+            c->live_ = true;
+            if (!c->started_ && !c->startQueued_) {
+                c->startQueued_ = true;
+                pendingStart_.push_back(c);
+            }
+            c->OnEnable();
+        } else if (!should && c->live_) {
+            c->live_ = false;
+            StopRoutinesOf(*c);
+            c->OnDisable();
+        }
+        activeH = object.activeInHierarchy() && !object.destroyed_;
+    }
+    for (size_t i = 0; i < object.children_.size(); ++i) RefreshLive(*object.children_[i]);
+}
+
+void World::MarkDestroyed(GameObject& object) {
+    if (object.destroyed_) return;
+    std::function<void(GameObject&)> mark = [&](GameObject& o) {
+        o.destroyed_ = true;
+        for (auto& child : o.children_) mark(*child);
+    };
+    mark(object);
+    bool wasBuilding = building_;
+    building_ = false;
+    RefreshLive(object);
+    building_ = wasBuilding;
+    toDestroy_.push_back(&object);
+}
+
+void World::FinishDestroy(GameObject& object) {
+    std::function<void(GameObject&)> finish = [&](GameObject& o) {
+        for (auto& c : o.components_) {
+            StopRoutinesOf(*c);
+            if (c->awoken_) c->OnDestroy();
+        }
+        for (size_t i = 0; i < o.children_.size(); ++i) finish(*o.children_[i]);
+        for (auto& c : o.components_) {
+            std::erase(pendingStart_, c.get());
+            std::erase_if(invokes_, [&](const InvokeSlot& s) { return s.owner == c.get(); });
+        }
+        Unregister(o);
+    };
+    finish(object);
+}
+
+void World::FlushDestroyed() {
+    while (!toDestroy_.empty()) {
+        auto batch = std::move(toDestroy_);
+        toDestroy_.clear();
+        for (GameObject* object : batch) FinishDestroy(*object);
+        CollectFinishedRoutines();
+        for (GameObject* object : batch) {
+            auto& siblings = object->parent_ ? object->parent_->children_ : roots_;
+            auto it = std::find_if(siblings.begin(), siblings.end(),
+                                   [&](auto& p) { return p.get() == object; });
+            // An object whose ancestor went in the same batch is already gone with it.
+            if (it != siblings.end()) siblings.erase(it);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::RegisterScene(const std::string& name, SceneBuilder builder) {
+    scenes_[name] = std::move(builder);
+}
+
+bool World::HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+
+void World::LoadScene(const std::string& name) {
+    if (!HasScene(name)) {
+        Log::Error("Scene '" + name + "' cannot be loaded: no scene of that name is registered");
+        return;
+    }
+    pendingScene_ = name;
+}
+
+void World::DoSceneLoad() {
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    for (auto& root : roots_)
+        if (!root->survivesLoads_) MarkDestroyed(*root);
+    FlushDestroyed();
+    size_t firstNew = roots_.size();
+    sceneName_ = name;
+    building_ = true;
+    scenes_[name](*this);
+    building_ = false;
+    for (size_t i = firstNew; i < roots_.size(); ++i) RefreshLive(*roots_[i]);
+    FlushDestroyed();  // duplicates that destroyed themselves as they woke go at once
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineId World::StartRoutine(Component& owner, Routine routine) {
+    if (!routine) return 0;
+    if (!owner.live_) {
+        Log::Error("A routine of '" + owner.gameObject().name +
+                   "' was not started: the object is inactive");
+        return 0;
+    }
+    RoutineId id = nextRoutine_++;
+    routines_.push_back({id, &owner, routine.Release()});
+    Resume(routines_.back());
+    CollectFinishedRoutines();
+    return id;
+}
+
+void World::Resume(RoutineSlot& slot) {
+    RoutineClock::now = time_;
+    RoutineClock::frame = frame_;
+    Routine::Handle h = slot.handle;
+    RoutineId id = slot.id;
+    ++resumeDepth_;
+    h.resume();
+    --resumeDepth_;
+    if (h.done()) {
+        // The slot may have moved while the routine ran; find it by id.
+        for (auto& s : routines_)
+            if (s.id == id) s.stopped = true;
+    }
+}
+
+void World::StopRoutine(RoutineId id) {
+    for (auto& s : routines_)
+        if (s.id == id) s.stopped = true;
+    CollectFinishedRoutines();
+}
+
+void World::StopRoutinesOf(const Component& owner) {
+    for (auto& s : routines_)
+        if (s.owner == &owner) s.stopped = true;
+    CollectFinishedRoutines();
+}
+
+void World::CollectFinishedRoutines() {
+    // A frame that is running cannot be destroyed; stopped routines go once nothing runs.
+    if (resumeDepth_ > 0) return;
+    for (auto it = routines_.begin(); it != routines_.end();) {
+        if (it->stopped) {
+            it->handle.destroy();
+            it = routines_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void World::ResumeDue(bool endOfFrame) {
+    std::vector<RoutineId> due;
+    for (auto& s : routines_) {
+        if (s.stopped) continue;
+        const auto& p = s.handle.promise();
+        bool ready = endOfFrame ? p.resumeAt == ResumeAt::EndOfFrame
+                                : (p.resumeAt == ResumeAt::Time && p.resumeTime <= time_ + kTimeEpsilon) ||
+                                      (p.resumeAt == ResumeAt::NextFrame && p.resumeFrame <= frame_);
+        if (ready) due.push_back(s.id);
+    }
+    for (RoutineId id : due) {
+        auto it = std::find_if(routines_.begin(), routines_.end(),
+                               [&](const RoutineSlot& s) { return s.id == id; });
+        if (it == routines_.end() || it->stopped) continue;
+        Resume(*it);
+    }
+    CollectFinishedRoutines();
+}
+
+void World::AddInvoke(Component& owner, const std::string& name, double seconds) {
+    invokes_.push_back({owner.gameObject().id(), &owner, name, time_ + std::max(0.0, seconds)});
+}
+
+void World::CancelInvoke(const Component& owner, const std::string& name) {
+    std::erase_if(invokes_, [&](const InvokeSlot& s) { return s.owner == &owner && s.name == name; });
+}
+
+bool World::IsInvoking(const Component& owner, const std::string& name) const {
+    return std::any_of(invokes_.begin(), invokes_.end(),
+                       [&](const InvokeSlot& s) { return s.owner == &owner && s.name == name; });
+}
+
+void World::RunDueInvokes() {
+    std::vector<InvokeSlot> due;
+    std::vector<InvokeSlot> later;
+    for (auto& s : invokes_) (s.dueTime <= time_ + kTimeEpsilon ? due : later).push_back(s);
+    invokes_ = std::move(later);
+    for (auto& s : due) {
+        if (!Resolve(s.object)) continue;
+        auto it = s.owner->invokables_.find(s.name);
+        if (it == s.owner->invokables_.end()) {
+            Log::Error("Delayed call '" + s.name + "' of '" + s.owner->gameObject().name +
+                       "' has no such method");
+            continue;
+        }
+        it->second();
+    }
+}
+
+// ---------------------------------------------------------------- frames
+
+void World::ForEachLive(const std::function<void(Component&)>& visit) {
+    std::vector<Component*> live;
+    ForEachObject([&](GameObject& o) {
+        for (auto& c : o.components_)
+            if (c->live_) live.push_back(c.get());
+    });
+    for (Component* c : live)
+        if (c->live_) visit(*c);
+}
+
+void World::Step(double deltaSeconds) {
+    g_current = this;
+    ++frame_;
+    deltaTime_ = paused_ ? 0.f : static_cast<float>(deltaSeconds);
+    time_ += paused_ ? 0.0 : deltaSeconds;
+    RoutineClock::now = time_;
+    RoutineClock::frame = frame_;
+
+    ProcessInput();
+
+    auto starting = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (Component* c : starting) {
+        c->startQueued_ = false;
+        if (c->live_ && !c->started_) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+    ForEachLive([](Component& c) {
+        if (c.started_) c.Update();
+    });
+
+    ResumeDue(false);
+    RunDueInvokes();
+    tweens_.Step(*this, deltaTime_, frame_);
+    ResumeDue(true);
+    FlushDestroyed();
+    if (!pendingScene_.empty()) DoSceneLoad();
+}
+
+double World::IdleSeconds() const {
+    if (!pendingScene_.empty() || !pendingStart_.empty() || !pointerQueue_.empty() ||
+        backKeyQueued_ || !typedQueue_.empty() || tweens_.Count() > 0)
+        return 0;
+    {
+        std::lock_guard lock(const_cast<std::mutex&>(postMutex_));
+        if (!posted_.empty()) return 0;
+    }
+    double next = std::numeric_limits<double>::infinity();
+    for (auto& s : routines_) {
+        const auto& p = s.handle.promise();
+        if (p.resumeAt == ResumeAt::NextFrame || p.resumeAt == ResumeAt::EndOfFrame) return 0;
+        if (p.resumeAt == ResumeAt::Time) next = std::min(next, p.resumeTime - time_);
+    }
+    for (auto& s : invokes_) next = std::min(next, s.dueTime - time_);
+    return std::max(0.0, next);
+}
+
+// ---------------------------------------------------------------- input
+
+void World::PointerDown(Vec2 p) { pointerQueue_.push_back({PointerKind::Down, p}); }
+void World::PointerUp(Vec2 p) { pointerQueue_.push_back({PointerKind::Up, p}); }
+void World::Tap(Vec2 p) { pointerQueue_.push_back({PointerKind::Tap, p}); }
+void World::BackKey() { backKeyQueued_ = true; }
+void World::TypeText(const std::string& utf8) { typedQueue_ += utf8; }
+
+void World::Post(std::function<void()> work) {
+    std::lock_guard lock(postMutex_);
+    posted_.push_back(std::move(work));
+}
+
+void World::SetPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void World::SetFocused(bool focused) {
+    if (focused_ == focused) return;
+    focused_ = focused;
+    ForEachLive([focused](Component& c) { c.OnApplicationFocus(focused); });
+}
+
+namespace {
+bool TakesPresses(const GameObject& o) {
+    for (auto& c : o.components()) {
+        if (!c->IsLive()) continue;
+        if (auto* img = dynamic_cast<const Image*>(c.get()); img && img->raycastTarget) return true;
+        if (auto* txt = dynamic_cast<const Text*>(c.get()); txt && txt->raycastTarget) return true;
+        if (dynamic_cast<const Button*>(c.get())) return true;
+    }
+    return false;
+}
+
+bool Contains(const GameObject& o, Vec2 p) {
+    Affine inv;
+    if (!o.LocalToCanvas().Invert(inv)) return false;
+    Vec2 local = inv.Apply(p);
+    return std::abs(local.x) <= o.size.x / 2 && std::abs(local.y) <= o.size.y / 2;
+}
+}  // namespace
+
+GameObject* World::HitTest(Vec2 p) const {
+    GameObject* top = nullptr;
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        if (!o.activeSelf_ || o.destroyed_) return;
+        if (TakesPresses(o) && Contains(o, p)) top = &o;
+        for (auto& child : o.children_) walk(*child);
+    };
+    for (auto& root : roots_) walk(*root);
+    return top;
+}
+
+void World::Deliver(const PointerEvent& event) {
+    GameObject* hit = HitTest(event.point);
+    Button* button = hit ? hit->GetComponentInParent<Button>() : nullptr;
+    ObjectId buttonId = button ? button->gameObject().id() : ObjectId{};
+    switch (event.kind) {
+        case PointerKind::Down:
+            pressedButton_ = buttonId;
+            break;
+        case PointerKind::Up:
+            if (button && pressedButton_ == buttonId) button->Click();
+            pressedButton_ = {};
+            break;
+        case PointerKind::Tap:
+            if (button) button->Click();
+            break;
+    }
+}
+
+void World::ProcessInput() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard lock(postMutex_);
+        work.swap(posted_);
+    }
+    for (auto& w : work) w();
+
+    backKeyDown_ = backKeyQueued_;
+    backKeyQueued_ = false;
+    typedText_ = std::move(typedQueue_);
+    typedQueue_.clear();
+    auto events = std::move(pointerQueue_);
+    pointerQueue_.clear();
+    for (auto& e : events) Deliver(e);
+}
+
+}  // namespace engine

@@ -1,0 +1,188 @@
+#pragma once
+// The world runs the game: it owns the scene objects, loads scenes by name, and steps one frame at
+// a time in a fixed order:
+//   1. clock (game time stands still while the application is paused), the main-thread queue,
+//      input (presses routed by hit test to buttons, the back key, typed text);
+//   2. Start of components that became live since the last frame, then Update of every live one;
+//   3. timed routines and delayed calls that are due;
+//   4. tweens;
+//   5. end-of-frame routines;
+//   6. destruction of objects marked for it, then a requested scene load (single mode: every object
+//      not marked to survive loads is destroyed, the new scene is built and awoken).
+// The front end renders after Step returns. Everything runs on the thread that calls Step; other
+// threads hand results over through Post.
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/tween.h"
+
+namespace engine {
+
+inline constexpr float kCanvasWidth = 1080;
+inline constexpr float kCanvasHeight = 1920;
+
+class World {
+public:
+    using SceneBuilder = std::function<void(World&)>;
+
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world that is running; there is one at a time.
+    static World& Current();
+    static World* CurrentOrNull();
+
+    // --- objects
+    GameObject& Create(const std::string& name);
+    void Destroy(GameObject& object);
+    void DontDestroyOnLoad(GameObject& object);
+    GameObject* Resolve(ObjectId id) const;
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    // Every object, active or not, parent before children, in drawing order.
+    void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+    // Objects matching a name path "A/B/C": the last name is the object, earlier names are
+    // ancestors in order, any of which may be left out.
+    std::vector<GameObject*> FindAll(const std::string& path) const;
+
+    // --- scenes
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    // Replaces the open scene at the end of the current (or next) frame. An unregistered name is
+    // an error line; the open scene stays.
+    void LoadScene(const std::string& name);
+    const std::string& sceneName() const { return sceneName_; }
+
+    // --- frames
+    void Step(double deltaSeconds);
+    double time() const { return time_; }
+    float deltaTime() const { return deltaTime_; }
+    uint64_t frameCount() const { return frame_; }
+    // Seconds of game time until something needs a frame: 0 when the next frame has work
+    // (tweens, pending starts, scene load, posted work), infinity when only input can wake it.
+    double IdleSeconds() const;
+
+    // --- host events (delivered in the next Step)
+    void PointerDown(Vec2 canvasPoint);
+    void PointerUp(Vec2 canvasPoint);
+    void Tap(Vec2 canvasPoint);
+    void BackKey();
+    void TypeText(const std::string& utf8);
+    void SetPaused(bool paused);
+    void SetFocused(bool focused);
+    bool paused() const { return paused_; }
+    bool focused() const { return focused_; }
+
+    // Topmost object at the point that takes presses, or null.
+    GameObject* HitTest(Vec2 canvasPoint) const;
+
+    // Thread-safe: runs the function on the main thread at the start of the next frame.
+    void Post(std::function<void()> work);
+
+    Tweens& tweens() { return tweens_; }
+
+    // Input of the current frame.
+    bool backKeyDown() const { return backKeyDown_; }
+    const std::string& typedText() const { return typedText_; }
+
+    // Live objects (for the debug count and tests).
+    size_t ObjectCount() const;
+
+private:
+    friend class Component;
+    friend class GameObject;
+
+    struct RoutineSlot {
+        RoutineId id;
+        Component* owner;
+        Routine::Handle handle;
+        bool stopped = false;
+    };
+    struct InvokeSlot {
+        ObjectId object;
+        Component* owner;
+        std::string name;
+        double dueTime;
+    };
+    enum class PointerKind { Down, Up, Tap };
+    struct PointerEvent {
+        PointerKind kind;
+        Vec2 point;
+    };
+
+    // lifecycle
+    void Register(GameObject& object);
+    void Unregister(GameObject& object);
+    void Attached(Component& component);
+    void RefreshLive(GameObject& object);
+    void WakeTree(GameObject& object);
+    void MarkDestroyed(GameObject& object);
+    void FinishDestroy(GameObject& object);
+    void FlushDestroyed();
+    void DoSceneLoad();
+
+    // routines
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component& owner);
+    void ResumeDue(bool endOfFrame);
+    void Resume(RoutineSlot& slot);
+    void CollectFinishedRoutines();
+    void AddInvoke(Component& owner, const std::string& name, double seconds);
+    void CancelInvoke(const Component& owner, const std::string& name);
+    bool IsInvoking(const Component& owner, const std::string& name) const;
+    void RunDueInvokes();
+
+    void ProcessInput();
+    void Deliver(const PointerEvent& event);
+    void ForEachLive(const std::function<void(Component&)>& visit);
+
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<GameObject*> slots_;
+    std::vector<uint32_t> generations_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<GameObject*> toDestroy_;
+    bool building_ = false;
+    std::vector<GameObject*> builtRoots_;
+
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string sceneName_;
+    std::string pendingScene_;
+
+    std::vector<Component*> pendingStart_;
+
+    std::vector<RoutineSlot> routines_;
+    RoutineId nextRoutine_ = 1;
+    int resumeDepth_ = 0;
+    std::vector<InvokeSlot> invokes_;
+
+    Tweens tweens_;
+
+    double time_ = 0;
+    float deltaTime_ = 0;
+    uint64_t frame_ = 0;
+    bool paused_ = false;
+    bool focused_ = true;
+
+    std::vector<PointerEvent> pointerQueue_;
+    ObjectId pressedButton_{};
+    bool backKeyQueued_ = false;
+    bool backKeyDown_ = false;
+    std::string typedQueue_;
+    std::string typedText_;
+
+    std::mutex postMutex_;
+    std::vector<std::function<void()>> posted_;
+};
+
+}  // namespace engine
