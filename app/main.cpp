@@ -1,0 +1,157 @@
+// The tilemoor program: parses the command line, sets up the data folder, settings, log and
+// stored preferences, then runs the game in a window or headless under a script.
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <random>
+
+#include "app/game.h"
+#include "app/script_runner.h"
+#include "app/settings.h"
+#include "app/window.h"
+#include "platform/engine/app.h"
+#include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/random.h"
+#include "platform/engine/widgets.h"
+#include "platform/headless/headless_host.h"
+#include "platform/os/log_sinks.h"
+#include "platform/os/paths.h"
+#include "platform/os/sqlite_pref_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::string script;
+    std::string dataDir;
+    std::string config;
+    std::optional<uint64_t> seed;
+    std::string logOut;
+    std::string eventsOut;
+};
+
+// A new empty folder for a headless run that was given none; removed when the run ends.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::random_device rd;
+        for (int attempt = 0; attempt < 16 && path_.empty(); ++attempt) {
+            fs::path p = fs::temp_directory_path() / ("tilemoor-run-" + std::to_string(rd()));
+            std::error_code ec;
+            if (fs::create_directory(p, ec)) path_ = p;
+        }
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+int RunHeadless(const Options& options, const fs::path& dataDir) {
+    std::ifstream script(options.script);
+    if (!script) {
+        std::cerr << "tilemoor: cannot read the script '" << options.script << "'\n";
+        return 2;
+    }
+    headless::HeadlessAppServices app(TM_VERSION, dataDir / "cache");
+    fs::create_directories(dataDir / "cache");
+    engine::Application::Install(&app);
+    headless::RecordingAudio audio;
+    engine::AudioSource::InstallBackend(&audio);
+    engine::Random::Seed(options.seed.value_or(1));
+
+    engine::World world;
+    tilemoor::RegisterScenes(world);
+    world.LoadScene(tilemoor::FirstScene());
+    tilemoor::ScriptRunner runner(world, app);
+    int code = runner.Run(script, std::cout, std::cerr);
+    engine::AudioSource::InstallBackend(nullptr);
+    engine::Application::Install(nullptr);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    CLI::App cli{"Tilemoor: spell four-tile words in English or Hindi.", "tilemoor"};
+    cli.set_version_flag("--version", std::string("tilemoor ") + TM_VERSION);
+    cli.add_flag("--headless", options.headless, "Run without a window, driven by --script");
+    cli.add_option("--script", options.script, "Automation script to run headless")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--data-dir", options.dataDir,
+                   "Folder for the player record and logs (default: the user's data folder; "
+                   "headless: a fresh temporary folder)");
+    cli.add_option("--config", options.config, "Settings file (default: settings.toml in the "
+                                                "user's config folder)");
+    cli.add_option("--seed", options.seed, "Seed of the random source");
+    cli.add_option("--log-out", options.logOut, "Also write every log line to this file");
+    cli.add_option("--events-out", options.eventsOut,
+                   "Headless: write every analytics report to this file, one JSON object a line");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end here too, with code 0; a bad command line is a usage error.
+        return cli.exit(e) == 0 ? 0 : 2;
+    }
+    if (options.headless && options.script.empty()) {
+        std::cerr << "tilemoor: --headless needs --script FILE\n";
+        return 2;
+    }
+    if (!options.headless && !options.script.empty()) {
+        std::cerr << "tilemoor: --script runs only with --headless\n";
+        return 2;
+    }
+
+    std::optional<ScratchDir> scratch;
+    fs::path dataDir = options.dataDir;
+    if (dataDir.empty()) {
+        if (options.headless) {
+            scratch.emplace();
+            dataDir = scratch->path();
+        } else {
+            dataDir = os::DefaultDataDir();
+        }
+    }
+    std::string dataDirError;
+    bool dataDirUsable = os::EnsureDirectory(dataDir, &dataDirError);
+    std::vector<int> sinks = os::InstallDesktopLogSinks(dataDir, !options.headless);
+    if (!options.logOut.empty()) {
+        auto sink = os::InstallLogFile(options.logOut, os::FileLogSink::Mode::Truncate);
+        if (!sink) {
+            std::cerr << "tilemoor: cannot write the log file '" << options.logOut << "'\n";
+            return 2;
+        }
+        sinks.push_back(*sink);
+    }
+    if (!options.eventsOut.empty()) std::ofstream(options.eventsOut, std::ios::trunc);
+    // Without a usable data folder the game still runs; the record then lives in memory only.
+    if (!dataDirUsable)
+        engine::Log::Error("The data folder '" + dataDir.string() + "' cannot be used (" +
+                           dataDirError + "); progress will not be kept");
+
+    fs::path configFile = options.config.empty()
+                              ? os::DefaultConfigDir() / tilemoor::Settings::kFileName
+                              : fs::path(options.config);
+    tilemoor::Settings settings = tilemoor::Settings::Load(configFile);
+
+    auto store = os::SqlitePrefStore::Open(dataDir);
+    engine::Prefs::Install(store.get());
+
+    int code = options.headless ? RunHeadless(options, dataDir)
+                                : tilemoor::RunWindow(settings, options.seed, dataDir);
+
+    engine::Prefs::Install(nullptr);
+    for (int id : sinks) engine::Log::RemoveSink(id);
+    return code;
+}

@@ -1,0 +1,360 @@
+#include "app/script_runner.h"
+
+#include <cmath>
+#include <iomanip>
+#include <istream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+
+#include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/random.h"
+#include "platform/engine/widgets.h"
+
+namespace tilemoor {
+
+using engine::GameObject;
+
+namespace {
+
+std::string Fmt(double v) {
+    std::ostringstream s;
+    s << std::setprecision(6) << v;
+    return s.str();
+}
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+bool Near(double a, double b, double tolerance) { return std::abs(a - b) <= tolerance + 1e-9; }
+
+// The label an object shows: its own text, else the first text among its descendants.
+engine::Text* LabelOf(const GameObject& o) {
+    if (auto* t = o.GetComponent<engine::Text>()) return t;
+    for (auto& child : o.children())
+        if (auto* t = LabelOf(*child)) return t;
+    return nullptr;
+}
+
+nlohmann::json ColorJson(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
+
+nlohmann::json DumpObject(const GameObject& o) {
+    nlohmann::json j;
+    j["name"] = o.name;
+    if (!o.aliases.empty()) j["aliases"] = o.aliases;
+    j["active"] = o.activeInHierarchy();
+    j["position"] = {o.localPosition.x, o.localPosition.y, o.localPosition.z};
+    j["scale"] = {o.localScale.x, o.localScale.y, o.localScale.z};
+    j["rotation"] = o.localRotationZ;
+    j["size"] = {o.size.x, o.size.y};
+    for (auto& c : o.components()) {
+        if (auto* t = dynamic_cast<engine::Text*>(c.get()))
+            j["text"] = {{"text", t->text}, {"font", t->font}, {"size", t->fontSize},
+                         {"color", ColorJson(t->color)}};
+        else if (auto* i = dynamic_cast<engine::Image*>(c.get()))
+            j["image"] = {{"sprite", i->sprite}, {"color", ColorJson(i->color)},
+                          {"enabled", i->enabled()}};
+        else if (auto* b = dynamic_cast<engine::Button*>(c.get()))
+            j["button"] = {{"interactable", b->interactable}};
+        else if (auto* s = dynamic_cast<engine::Slider*>(c.get()))
+            j["slider"] = {{"value", s->value()}};
+        else if (auto* a = dynamic_cast<engine::AudioSource*>(c.get()))
+            j["audio"] = {{"clip", a->clip}, {"playing", a->isPlaying()}, {"mute", a->mute()}};
+    }
+    if (!o.children().empty()) {
+        j["children"] = nlohmann::json::array();
+        for (auto& child : o.children()) j["children"].push_back(DumpObject(*child));
+    }
+    return j;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(engine::World& world, headless::HeadlessAppServices& app)
+    : world_(world), app_(app) {
+    logSink_ = engine::Log::AddSink([this](double t, engine::LogLevel level, std::string_view text) {
+        logLines_.push_back(Fmt(t) + " " + engine::Log::LevelName(level) + " " + std::string(text));
+    });
+    RegisterBuiltins();
+}
+
+ScriptRunner::~ScriptRunner() { engine::Log::RemoveSink(logSink_); }
+
+void ScriptRunner::AddCommand(const std::string& name, Command command) {
+    commands_[name] = std::move(command);
+}
+
+ScriptRunner::Args ScriptRunner::Tokenize(const std::string& line) {
+    Args words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char ch = line[i];
+        if (quoted) {
+            if (ch == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                word += line[++i];
+            } else if (ch == '"') {
+                quoted = false;
+            } else {
+                word += ch;
+            }
+        } else if (ch == '"') {
+            quoted = inWord = true;
+        } else if (ch == '#') {
+            break;
+        } else if (ch == ' ' || ch == '\t' || ch == '\r') {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += ch;
+            inWord = true;
+        }
+    }
+    if (quoted) throw ScriptError("unclosed quote");
+    if (inWord) words.push_back(std::move(word));
+    return words;
+}
+
+int ScriptRunner::ToInt(const std::string& w) {
+    size_t used = 0;
+    long long v = 0;
+    try {
+        v = std::stoll(w, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != w.size() || w.empty() || v < INT32_MIN || v > INT32_MAX)
+        throw ScriptError("'" + w + "' is not an integer");
+    return static_cast<int>(v);
+}
+
+double ScriptRunner::ToNumber(const std::string& w) {
+    size_t used = 0;
+    double v = 0;
+    try {
+        v = std::stod(w, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != w.size() || w.empty() || !std::isfinite(v))
+        throw ScriptError("'" + w + "' is not a number");
+    return v;
+}
+
+bool ScriptRunner::ToBool(const std::string& w) {
+    if (w == "true") return true;
+    if (w == "false") return false;
+    throw ScriptError("'" + w + "' is not true or false");
+}
+
+void ScriptRunner::Arity(const Args& args, size_t n, const char* usage) {
+    if (args.size() != n) throw ScriptError(std::string("usage: ") + usage);
+}
+
+void ScriptRunner::RunFrames(int n) {
+    for (int i = 0; i < n; ++i) world_.Step(headless::kFrameSeconds);
+}
+
+GameObject& ScriptRunner::Object(const std::string& path) const {
+    auto found = world_.FindAll(path);
+    if (found.empty()) throw ScriptError("no object named '" + path + "'");
+    if (found.size() > 1)
+        throw ScriptError(std::to_string(found.size()) + " objects are named '" + path +
+                          "'; name an ancestor too (A/B)");
+    return *found.front();
+}
+
+GameObject& ScriptRunner::ActiveObject(const std::string& path) const {
+    GameObject& o = Object(path);
+    if (!o.activeInHierarchy()) throw ScriptError("'" + path + "' is not active");
+    return o;
+}
+
+void ScriptRunner::TapObject(GameObject& object) {
+    world_.Tap(object.CanvasRect().Center());
+    RunFrames(1);
+}
+
+void ScriptRunner::RegisterBuiltins() {
+    AddCommand("pref", [](const Args& a) {
+        Arity(a, 2, "pref KEY VALUE");
+        engine::Prefs::SetInt(a[0], ToInt(a[1]));
+    });
+    AddCommand("seed", [](const Args& a) {
+        Arity(a, 1, "seed N");
+        engine::Random::Seed(static_cast<uint64_t>(ToInt(a[0])));
+    });
+    AddCommand("load", [this](const Args& a) {
+        Arity(a, 1, "load SCENE");
+        world_.LoadScene(a[0]);
+    });
+    AddCommand("wait", [this](const Args& a) {
+        Arity(a, 1, "wait SECONDS");
+        double s = ToNumber(a[0]);
+        if (s < 0) throw ScriptError("a wait cannot be negative");
+        RunFrames(static_cast<int>(std::lround(s * 60)));
+    });
+    AddCommand("frames", [this](const Args& a) {
+        Arity(a, 1, "frames N");
+        int n = ToInt(a[0]);
+        if (n < 0) throw ScriptError("a frame count cannot be negative");
+        RunFrames(n);
+    });
+    AddCommand("tap", [this](const Args& a) {
+        Arity(a, 1, "tap NAME");
+        TapObject(ActiveObject(a[0]));
+    });
+    AddCommand("key", [this](const Args& a) {
+        Arity(a, 1, "key back");
+        if (a[0] != "back") throw ScriptError("the only key is 'back'");
+        world_.BackKey();
+        RunFrames(1);
+    });
+    auto onOff = [](const Args& a, const char* usage) {
+        Arity(a, 1, usage);
+        if (a[0] != "on" && a[0] != "off") throw ScriptError(std::string("usage: ") + usage);
+        return a[0] == "on";
+    };
+    AddCommand("net", [this, onOff](const Args& a) { app_.SetNetwork(onOff(a, "net on|off")); });
+    AddCommand("focus",
+               [this, onOff](const Args& a) { world_.SetFocused(onOff(a, "focus on|off")); });
+    AddCommand("pause",
+               [this, onOff](const Args& a) { world_.SetPaused(onOff(a, "pause on|off")); });
+    AddCommand("dump", [this](const Args& a) {
+        Arity(a, 0, "dump");
+        *out_ << Dump() << "\n";
+    });
+    AddCommand("expect", [this](const Args& a) { Expect(a); });
+    for (const char* later : {"spell", "solve", "remote", "ads", "set", "constant", "toast",
+                              "reminders"})
+        AddCommand(later, [later](const Args&) {
+            throw ScriptError(std::string(later) + " is not available yet");
+        });
+}
+
+void ScriptRunner::Expect(const Args& a) {
+    if (a.empty()) throw ScriptError("usage: expect WHAT ...");
+    const std::string& what = a[0];
+    Args rest(a.begin() + 1, a.end());
+    auto check = [](bool ok, std::string expected, std::string got) {
+        if (!ok) throw ExpectFailed(std::move(expected), std::move(got));
+    };
+    if (what == "scene") {
+        Arity(rest, 1, "expect scene NAME");
+        check(world_.sceneName() == rest[0], rest[0], world_.sceneName());
+    } else if (what == "text") {
+        Arity(rest, 2, "expect text NAME \"TEXT\"");
+        engine::Text* label = LabelOf(Object(rest[0]));
+        if (!label) throw ScriptError("'" + rest[0] + "' has no label");
+        check(label->text == rest[1], Quote(rest[1]), Quote(label->text));
+    } else if (what == "active") {
+        Arity(rest, 2, "expect active NAME true|false");
+        bool want = ToBool(rest[1]);
+        bool got = Object(rest[0]).activeInHierarchy();
+        check(got == want, rest[1], got ? "true" : "false");
+    } else if (what == "interactable") {
+        Arity(rest, 2, "expect interactable NAME true|false");
+        auto* button = Object(rest[0]).GetComponent<engine::Button>();
+        if (!button) throw ScriptError("'" + rest[0] + "' is not a button");
+        bool want = ToBool(rest[1]);
+        check(button->interactable == want, rest[1], button->interactable ? "true" : "false");
+    } else if (what == "pref") {
+        Arity(rest, 2, "expect pref KEY VALUE");
+        int want = ToInt(rest[1]);
+        int got = engine::Prefs::GetInt(rest[0]);
+        check(got == want, rest[1], std::to_string(got));
+    } else if (what == "color") {
+        Arity(rest, 5, "expect color NAME R G B A");
+        GameObject& o = Object(rest[0]);
+        engine::Color c;
+        if (auto* t = o.GetComponent<engine::Text>())
+            c = t->color;
+        else if (auto* i = o.GetComponent<engine::Image>())
+            c = i->color;
+        else if (auto* label = LabelOf(o))
+            c = label->color;
+        else
+            throw ScriptError("'" + rest[0] + "' has no label or image");
+        double want[4] = {ToNumber(rest[1]), ToNumber(rest[2]), ToNumber(rest[3]), ToNumber(rest[4])};
+        double got[4] = {c.r, c.g, c.b, c.a};
+        bool ok = true;
+        for (int i = 0; i < 4; ++i) ok = ok && Near(got[i], want[i], 0.01);
+        check(ok, rest[1] + " " + rest[2] + " " + rest[3] + " " + rest[4],
+              Fmt(c.r) + " " + Fmt(c.g) + " " + Fmt(c.b) + " " + Fmt(c.a));
+    } else if (what == "scale") {
+        Arity(rest, 4, "expect scale NAME X Y Z");
+        auto s = Object(rest[0]).localScale;
+        bool ok = Near(s.x, ToNumber(rest[1]), 0.01) && Near(s.y, ToNumber(rest[2]), 0.01) &&
+                  Near(s.z, ToNumber(rest[3]), 0.01);
+        check(ok, rest[1] + " " + rest[2] + " " + rest[3], Fmt(s.x) + " " + Fmt(s.y) + " " + Fmt(s.z));
+    } else if (what == "position") {
+        Arity(rest, 3, "expect position NAME X Y");
+        auto p = Object(rest[0]).localPosition;
+        bool ok = Near(p.x, ToNumber(rest[1]), 0.5) && Near(p.y, ToNumber(rest[2]), 0.5);
+        check(ok, rest[1] + " " + rest[2], Fmt(p.x) + " " + Fmt(p.y));
+    } else if (what == "rotation") {
+        Arity(rest, 2, "expect rotation NAME DEG");
+        double got = Object(rest[0]).localRotationZ;
+        double diff = std::fmod(std::abs(got - ToNumber(rest[1])), 360.0);
+        check(std::min(diff, 360 - diff) <= 0.5, rest[1], Fmt(got));
+    } else if (what == "slider") {
+        Arity(rest, 2, "expect slider NAME V");
+        auto* slider = Object(rest[0]).GetComponent<engine::Slider>();
+        if (!slider) throw ScriptError("'" + rest[0] + "' is not a slider");
+        check(Near(slider->value(), ToNumber(rest[1]), 0.01), rest[1], Fmt(slider->value()));
+    } else if (what == "log" || what == "nolog") {
+        Arity(rest, 1, "expect log|nolog \"TEXT\"");
+        std::string hit;
+        for (auto& line : logLines_)
+            if (line.find(rest[0]) != std::string::npos) {
+                hit = line;
+                break;
+            }
+        if (what == "log")
+            check(!hit.empty(), "a log line containing " + Quote(rest[0]), "none");
+        else
+            check(hit.empty(), "no log line containing " + Quote(rest[0]), Quote(hit));
+    } else {
+        auto it = commands_.find("expect " + what);
+        if (it == commands_.end()) throw ScriptError("unknown expectation '" + what + "'");
+        it->second(rest);
+    }
+}
+
+std::string ScriptRunner::Dump() const {
+    nlohmann::json j;
+    j["scene"] = world_.sceneName();
+    j["time"] = world_.time();
+    j["objects"] = nlohmann::json::array();
+    for (auto& root : world_.roots()) j["objects"].push_back(DumpObject(*root));
+    return j.dump(2);
+}
+
+int ScriptRunner::Run(std::istream& script, std::ostream& out, std::ostream& err) {
+    out_ = &out;
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        try {
+            Args words = Tokenize(line);
+            if (words.empty()) continue;
+            auto it = commands_.find(words[0]);
+            if (it == commands_.end() || words[0].starts_with("expect "))
+                throw ScriptError("unknown command '" + words[0] + "'");
+            it->second(Args(words.begin() + 1, words.end()));
+        } catch (const ExpectFailed& f) {
+            err << "FAIL line " << number << ": " << line << ": expected " << f.expected
+                << ", got " << f.got << "\n";
+            return 1;
+        } catch (const ScriptError& e) {
+            err << "ERROR line " << number << ": " << e.what() << "\n";
+            return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace tilemoor

@@ -1,0 +1,80 @@
+#pragma once
+// The automation runner: reads a headless script line by line and drives the world as a player
+// and the outside world would (presses, the back key, time, preferences, services), checking
+// `expect` lines against what the scene shows. Exit codes: 0 when every line ran and every
+// expectation held, 1 on the first failed expectation, 2 on a script error. Layers above the
+// engine add their own commands with AddCommand.
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/engine/world.h"
+#include "platform/headless/headless_host.h"
+
+namespace tilemoor {
+
+// A line that cannot run: unknown command, bad arguments, an object name that matches nothing or
+// several objects, a tap on an inactive object.
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// An expectation that did not hold.
+struct ExpectFailed : std::runtime_error {
+    ExpectFailed(std::string e, std::string g)
+        : std::runtime_error("expectation failed"), expected(std::move(e)), got(std::move(g)) {}
+    std::string expected, got;
+};
+
+class ScriptRunner {
+public:
+    using Args = std::vector<std::string>;
+    using Command = std::function<void(const Args& args)>;
+
+    ScriptRunner(engine::World& world, headless::HeadlessAppServices& app);
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    // Adds or replaces a command; `args` excludes the command word.
+    void AddCommand(const std::string& name, Command command);
+    // Runs a whole script and returns the exit code; FAIL and ERROR lines go to `err`.
+    int Run(std::istream& script, std::ostream& out, std::ostream& err);
+
+    // --- for commands
+    void RunFrames(int n);
+    // The one object the name path names; a ScriptError when it names none or several.
+    engine::GameObject& Object(const std::string& path) const;
+    // The object, which must be active in hierarchy.
+    engine::GameObject& ActiveObject(const std::string& path) const;
+    void TapObject(engine::GameObject& object);
+    static int ToInt(const std::string& word);
+    static double ToNumber(const std::string& word);
+    static bool ToBool(const std::string& word);
+    static void Arity(const Args& args, size_t n, const char* usage);
+    engine::World& world() { return world_; }
+    headless::HeadlessAppServices& app() { return app_; }
+    const std::vector<std::string>& logLines() const { return logLines_; }
+
+    // Splits a line into words: spaces separate, double quotes group (with \" and \\ inside),
+    // `#` outside quotes starts a comment. A ScriptError for an unclosed quote.
+    static Args Tokenize(const std::string& line);
+
+private:
+    void RegisterBuiltins();
+    void Expect(const Args& args);
+    std::string Dump() const;
+
+    engine::World& world_;
+    headless::HeadlessAppServices& app_;
+    std::map<std::string, Command> commands_;
+    std::vector<std::string> logLines_;
+    std::ostream* out_ = nullptr;
+    int logSink_ = 0;
+};
+
+}  // namespace tilemoor

@@ -1,0 +1,113 @@
+#include "platform/os/paths.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#if !defined(_WIN32)
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
+
+namespace os {
+namespace {
+
+#if defined(_WIN32) || defined(__APPLE__)
+constexpr const char* kFolderName = "Tilemoor";
+#else
+constexpr const char* kFolderName = "tilemoor";
+#endif
+
+// The value of an environment variable, or "" when it is unset.
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+#if !defined(_WIN32)
+// $HOME, or the home folder of the account when HOME is unset or empty.
+std::filesystem::path HomeDir() {
+    std::string home = Env("HOME");
+    if (!home.empty()) return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr) {
+        return found->pw_dir;
+    }
+    return {};
+}
+#endif
+
+#if !defined(_WIN32) && !defined(__APPLE__)
+// An XDG base folder: the variable when it holds an absolute path (relative values are invalid by
+// the XDG rules and ignored), else `fallback` under the home folder.
+std::filesystem::path XdgDir(const char* variable, const char* fallback) {
+    std::filesystem::path fromEnv = Env(variable);
+    if (!fromEnv.empty() && fromEnv.is_absolute()) return fromEnv / kFolderName;
+    std::filesystem::path home = HomeDir();
+    if (home.empty()) return {};
+    return home / fallback / kFolderName;
+}
+#endif
+
+}  // namespace
+
+#if defined(_WIN32)
+
+std::filesystem::path DefaultDataDir() {
+    std::string base = Env("APPDATA");
+    return base.empty() ? std::filesystem::path() : std::filesystem::path(base) / kFolderName;
+}
+
+std::filesystem::path DefaultConfigDir() { return DefaultDataDir(); }
+
+std::filesystem::path DefaultCacheDir() {
+    std::string base = Env("LOCALAPPDATA");
+    if (base.empty()) base = Env("TEMP");
+    return base.empty() ? std::filesystem::path()
+                        : std::filesystem::path(base) / kFolderName / "Cache";
+}
+
+#elif defined(__APPLE__)
+
+std::filesystem::path DefaultDataDir() {
+    std::filesystem::path home = HomeDir();
+    return home.empty() ? home : home / "Library" / "Application Support" / kFolderName;
+}
+
+std::filesystem::path DefaultConfigDir() { return DefaultDataDir(); }
+
+std::filesystem::path DefaultCacheDir() {
+    std::filesystem::path home = HomeDir();
+    return home.empty() ? home : home / "Library" / "Caches" / kFolderName;
+}
+
+#else
+
+std::filesystem::path DefaultDataDir() { return XdgDir("XDG_DATA_HOME", ".local/share"); }
+
+std::filesystem::path DefaultConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
+
+std::filesystem::path DefaultCacheDir() { return XdgDir("XDG_CACHE_HOME", ".cache"); }
+
+#endif
+
+bool EnsureDirectory(const std::filesystem::path& dir, std::string* error) {
+    if (dir.empty()) {
+        if (error != nullptr) *error = "no folder given";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (std::filesystem::is_directory(dir)) return true;
+    if (error != nullptr) {
+        *error = ec ? ec.message() : std::string("a file of that name is in the way");
+    }
+    return false;
+}
+
+}  // namespace os

@@ -1,0 +1,302 @@
+#include "platform/os/sqlite_pref_store.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <limits>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "platform/engine/log.h"
+#include "platform/os/paths.h"
+
+namespace os {
+namespace {
+
+// The schema version this store writes into PRAGMA user_version.
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kCreateSchema =
+    "BEGIN;"
+    "CREATE TABLE prefs("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    "  value INTEGER NOT NULL"
+    "    CHECK (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"
+    ") WITHOUT ROWID;"
+    "PRAGMA user_version = 1;"  // kSchemaVersion
+    "COMMIT;";
+
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+// How an attempt to open the database ended.
+enum class Outcome { Opened, Damaged, Unavailable };
+
+struct Attempt {
+    Outcome outcome = Outcome::Unavailable;
+    std::string reason;  // for Damaged and Unavailable
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    std::unordered_map<std::string, int32_t> values;
+};
+
+// True for result codes that mean the file's content is not a sound database.
+bool IsDamageCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Closes the handle of an attempt that failed and records how it failed.
+void Abandon(Attempt& attempt, Outcome outcome, std::string reason) {
+    sqlite3_finalize(attempt.upsert);
+    sqlite3_close_v2(attempt.db);
+    attempt.upsert = nullptr;
+    attempt.db = nullptr;
+    attempt.values.clear();
+    attempt.outcome = outcome;
+    attempt.reason = std::move(reason);
+}
+
+// Abandons with the database's own error text; damage codes count as damage, anything else
+// (locks, I/O, permissions) leaves the file alone.
+void AbandonWith(Attempt& attempt, int rc, std::string_view doing) {
+    std::string message = sqlite3_errmsg(attempt.db);
+    if (IsDamageCode(rc)) return Abandon(attempt, Outcome::Damaged, message);
+    Abandon(attempt, Outcome::Unavailable, std::string(doing) + ": " + message);
+}
+
+// Runs a statement and keeps the first column of its first row in `text` ("" without rows).
+int QueryFirst(sqlite3* db, const char* sql, std::string* text) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    text->clear();
+    bool first = true;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (first) {
+            const unsigned char* value = sqlite3_column_text(stmt, 0);
+            if (value != nullptr) *text = reinterpret_cast<const char*>(value);
+            first = false;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Reads every row of the prefs table into memory. A row that is not a text key with a 32-bit
+// integer value means the file was not written by this store: damage.
+bool LoadRows(Attempt& attempt) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(attempt.db, "SELECT key, value FROM prefs", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_ERROR) {  // the table lacks the expected columns
+            Abandon(attempt, Outcome::Damaged,
+                    std::string("unreadable schema: ") + sqlite3_errmsg(attempt.db));
+        } else {
+            AbandonWith(attempt, rc, "reading the stored values");
+        }
+        return false;
+    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        bool keyIsText = sqlite3_column_type(stmt, 0) == SQLITE_TEXT;
+        bool valueIsInt = sqlite3_column_type(stmt, 1) == SQLITE_INTEGER;
+        sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
+        if (!keyIsText || !valueIsInt || value < std::numeric_limits<int32_t>::min() ||
+            value > std::numeric_limits<int32_t>::max()) {
+            sqlite3_finalize(stmt);
+            Abandon(attempt, Outcome::Damaged,
+                    "a stored row is not a text key with a 32-bit integer value");
+            return false;
+        }
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        auto length = static_cast<size_t>(sqlite3_column_bytes(stmt, 0));
+        attempt.values[std::string(key, length)] = static_cast<int32_t>(value);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        AbandonWith(attempt, rc, "reading the stored values");
+        return false;
+    }
+    return true;
+}
+
+// Opens the database file and checks it before anything is written to it: quick_check first,
+// then the schema (an empty file becomes a fresh store), then WAL and synchronous=FULL.
+void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
+    int rc = sqlite3_open_v2(file.string().c_str(), &attempt.db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string reason = attempt.db != nullptr ? sqlite3_errmsg(attempt.db)
+                                                   : sqlite3_errstr(rc);
+        return Abandon(attempt, Outcome::Unavailable, "opening: " + reason);
+    }
+    sqlite3_extended_result_codes(attempt.db, 1);
+    sqlite3_busy_timeout(attempt.db, 2000);
+    if (sqlite3_db_readonly(attempt.db, "main") == 1) {
+        return Abandon(attempt, Outcome::Unavailable, "the file is read-only");
+    }
+
+    std::string check;
+    rc = QueryFirst(attempt.db, "PRAGMA quick_check", &check);
+    if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "checking");
+    if (check != "ok") {
+        return Abandon(attempt, Outcome::Damaged, "quick_check reports: " + check);
+    }
+
+    std::string version, tables, ours;
+    if ((rc = QueryFirst(attempt.db, "PRAGMA user_version", &version)) != SQLITE_OK ||
+        (rc = QueryFirst(attempt.db, "SELECT count(*) FROM sqlite_master", &tables)) !=
+            SQLITE_OK ||
+        (rc = QueryFirst(attempt.db,
+                         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                         "name = 'prefs'",
+                         &ours)) != SQLITE_OK) {
+        return AbandonWith(attempt, rc, "reading the schema");
+    }
+    const bool fresh = version == "0" && tables == "0";
+    if (!fresh) {
+        if (version != std::to_string(kSchemaVersion) || ours != "1") {
+            return Abandon(attempt, Outcome::Damaged,
+                           "unreadable schema: version " + version +
+                               " without this game's preference table");
+        }
+        if (!LoadRows(attempt)) return;
+    }
+
+    std::string mode;
+    rc = QueryFirst(attempt.db, "PRAGMA journal_mode = WAL", &mode);
+    if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "switching to WAL");
+    if (mode != "wal") {
+        engine::Log::Info("Preference database " + file.string() + " runs in journal mode " +
+                          mode + " (WAL is not available here)");
+    }
+    rc = sqlite3_exec(attempt.db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "setting synchronous mode");
+    if (fresh) {
+        rc = sqlite3_exec(attempt.db, kCreateSchema, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "creating the schema");
+    }
+    rc = sqlite3_prepare_v3(attempt.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &attempt.upsert,
+                            nullptr);
+    if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "preparing the write statement");
+    attempt.outcome = Outcome::Opened;
+}
+
+// "20250131-142501", local time, for the name of a moved-aside file.
+std::string TimeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
+    return buffer;
+}
+
+// Appends a suffix to a path's file name.
+std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
+    std::filesystem::path result = path;
+    result += std::string(suffix);
+    return result;
+}
+
+// Moves the damaged database, with its WAL and rollback journal, to an unused
+// "<file>.damaged-<time>" name, and drops its shared-memory index (rebuilt by SQLite from the
+// WAL). Returns the new path of the database, or nothing with the reason in `error`.
+std::filesystem::path MoveAside(const std::filesystem::path& file, std::string* error) {
+    std::string base = ".damaged-" + TimeStamp();
+    std::filesystem::path target = WithSuffix(file, base);
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(target, ec) ||
+                    std::filesystem::exists(WithSuffix(target, "-wal"), ec);
+         ++n) {
+        target = WithSuffix(file, base + "-" + std::to_string(n));
+    }
+    std::filesystem::rename(file, target, ec);
+    if (ec) {
+        *error = ec.message();
+        return {};
+    }
+    for (const char* companion : {"-wal", "-journal"}) {
+        std::filesystem::path from = WithSuffix(file, companion);
+        if (std::filesystem::exists(from, ec)) {
+            std::filesystem::rename(from, WithSuffix(target, companion), ec);
+        }
+    }
+    std::filesystem::remove(WithSuffix(file, "-shm"), ec);
+    return target;
+}
+
+}  // namespace
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::path& dataDir) {
+    std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
+    const char* memoryOnly = "; preferences are kept in memory only for this run";
+    std::string error;
+    if (!EnsureDirectory(dataDir, &error)) {
+        engine::Log::Error("Cannot use data folder \"" + dataDir.string() + "\": " + error +
+                           memoryOnly);
+        return store;
+    }
+    store->file_ = dataDir / kFileName;
+    const std::string path = store->file_.string();
+
+    Attempt attempt;
+    TryOpen(store->file_, attempt);
+    if (attempt.outcome == Outcome::Damaged) {
+        std::filesystem::path moved = MoveAside(store->file_, &error);
+        if (moved.empty()) {
+            engine::Log::Error("Preference database " + path + " is damaged (" + attempt.reason +
+                               ") and could not be moved aside: " + error +
+                               "; it is left untouched" + memoryOnly);
+            return store;
+        }
+        engine::Log::Error("Preference database " + path + " is damaged (" + attempt.reason +
+                           "); moved it to " + moved.string() + " and started a fresh store");
+        attempt = Attempt();
+        TryOpen(store->file_, attempt);
+    }
+    if (attempt.outcome != Outcome::Opened) {
+        engine::Log::Error("Cannot open preference database " + path + " (" + attempt.reason +
+                           ")" + memoryOnly);
+        return store;
+    }
+    store->db_ = attempt.db;
+    store->upsert_ = attempt.upsert;
+    store->values_ = std::move(attempt.values);
+    return store;
+}
+
+SqlitePrefStore::~SqlitePrefStore() {
+    sqlite3_finalize(upsert_);
+    sqlite3_close_v2(db_);
+}
+
+int32_t SqlitePrefStore::GetInt(const std::string& key) const {
+    auto found = values_.find(key);
+    return found != values_.end() ? found->second : 0;
+}
+
+bool SqlitePrefStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+
+void SqlitePrefStore::SetInt(const std::string& key, int32_t value) {
+    values_.insert_or_assign(key, value);
+    if (upsert_ == nullptr) return;
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert_, 2, value);
+    int rc = sqlite3_step(upsert_);
+    if (rc != SQLITE_DONE) {
+        engine::Log::Error("Could not store preference \"" + key + "\" = " +
+                           std::to_string(value) + " in " + file_.string() + ": " +
+                           sqlite3_errmsg(db_));
+    }
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+}
+
+}  // namespace os

@@ -1,0 +1,62 @@
+#pragma once
+// The desktop preference store: one SQLite database file in the data folder, with a memory copy.
+//
+// Opening loads every stored row into memory; GetInt and HasKey read only that copy. Each SetInt
+// updates the copy and commits one transaction (a prepared statement with bound values) before it
+// returns. The database runs in WAL mode with synchronous=FULL, so a committed value survives the
+// process being killed and also a power cut or system crash right after SetInt returns; the cost
+// is one fsync per write, which the game's few writes per solved word easily afford.
+//
+// A database that is damaged (not a database, failing quick_check, or a schema this store did not
+// write) is moved aside to "<file>.damaged-<local time>" with an error line naming both paths,
+// and a fresh store is started in its place; it is never overwritten. When the data folder or the
+// file cannot be opened for another reason (permissions, locks, I/O), an error line says so and
+// the store keeps values in memory only for this run, leaving the file untouched.
+//
+// Main thread only, like the rest of the game.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/engine/prefs.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace os {
+
+class SqlitePrefStore final : public engine::PrefStore {
+public:
+    static constexpr const char* kFileName = "prefs.sqlite3";
+
+    // Opens (creating when missing) the store in `dataDir`, creating the folder too. Always
+    // returns a usable store; see the class comment for what happens on damage or failure.
+    static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& dataDir);
+
+    ~SqlitePrefStore() override;
+    SqlitePrefStore(const SqlitePrefStore&) = delete;
+    SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
+
+    int32_t GetInt(const std::string& key) const override;
+    bool HasKey(const std::string& key) const override;
+    void SetInt(const std::string& key, int32_t value) override;
+
+    // True when writes reach the database file; false for the memory-only fallback.
+    bool Persistent() const { return db_ != nullptr; }
+
+    // The database file (also set for the memory-only fallback, when a data folder was given).
+    const std::filesystem::path& File() const { return file_; }
+
+private:
+    SqlitePrefStore() = default;
+
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    std::unordered_map<std::string, int32_t> values_;
+};
+
+}  // namespace os

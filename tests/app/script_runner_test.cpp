@@ -1,0 +1,80 @@
+#include "app/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/engine/widgets.h"
+#include "platform/headless/headless_host.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::World;
+
+// A pressable button that counts its taps, and a hidden popup holding another button of the
+// same name.
+void BuildScene(World& w) {
+    GameObject& canvas = w.Create("Canvas");
+    canvas.size = {1080, 1920};
+    GameObject& b = canvas.AddChild("BtnPlay");
+    b.size = {200, 100};
+    auto& label = b.AddChild("Label").AddComponent<engine::Text>();
+    label.text = "0";
+    auto& button = b.AddComponent<engine::Button>();
+    button.onClick = [&label] { label.text = std::to_string(std::stoi(label.text) + 1); };
+    GameObject& popup = w.Create("Popup");
+    popup.aliases = {"Reward"};
+    popup.localPosition = {0, 400, 0};
+    popup.AddChild("BtnPlay").AddComponent<engine::Button>();
+    popup.SetActive(false);
+}
+
+struct Case {
+    const char* script;
+    int code;
+    const char* message;  // what stderr must contain
+};
+
+class ScriptRunnerTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ScriptRunnerTest, ExitCodeAndMessage) {
+    World world;
+    world.RegisterScene("S", BuildScene);
+    world.LoadScene("S");
+    headless::HeadlessAppServices app("1.0", ::testing::TempDir());
+    tilemoor::ScriptRunner runner(world, app);
+    std::istringstream script(GetParam().script);
+    std::ostringstream out, err;
+    EXPECT_EQ(runner.Run(script, out, err), GetParam().code) << err.str();
+    EXPECT_NE(err.str().find(GetParam().message), std::string::npos) << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptRunnerTest,
+    ::testing::Values(
+        Case{"frames 1\ntap Canvas/BtnPlay\n# a comment\n\nexpect text Canvas/BtnPlay \"1\"\n", 0, ""},
+        Case{"frames 1\nexpect text Canvas/BtnPlay \"2\"\n", 1,
+             "FAIL line 2: expect text Canvas/BtnPlay \"2\": expected \"2\", got \"0\""},
+        Case{"frames 1\nexpect active Reward false\nexpect active Popup true\n", 1,
+             "FAIL line 3: expect active Popup true: expected true, got false"},
+        Case{"jump 3\n", 2, "ERROR line 1: unknown command 'jump'"},
+        Case{"frames 1\ntap BtnPlay\n", 2, "ERROR line 2: 2 objects are named 'BtnPlay'"},
+        Case{"frames 1\ntap Popup/BtnPlay\n", 2, "ERROR line 2: 'Popup/BtnPlay' is not active"},
+        Case{"tap Nothing\n", 2, "ERROR line 1: no object named 'Nothing'"},
+        Case{"wait soon\n", 2, "ERROR line 1: 'soon' is not a number"},
+        Case{"expect text \"unclosed\n", 2, "ERROR line 1: unclosed quote"},
+        Case{"spell A B\n", 2, "ERROR line 1: spell is not available yet"},
+        Case{"expect pref STAR\n", 2, "ERROR line 1: usage: expect pref KEY VALUE"},
+        Case{"key home\n", 2, "ERROR line 1: the only key is 'back'"}));
+
+TEST(ScriptTokenizeTest, QuotesEscapesAndComments) {
+    using tilemoor::ScriptRunner;
+    EXPECT_EQ(ScriptRunner::Tokenize(R"(expect text A "Loading   " # tail)"),
+              (ScriptRunner::Args{"expect", "text", "A", "Loading   "}));
+    EXPECT_EQ(ScriptRunner::Tokenize(R"(x "a \"b\" \\ #c" "")"),
+              (ScriptRunner::Args{"x", R"(a "b" \ #c)", ""}));
+    EXPECT_EQ(ScriptRunner::Tokenize("spell \"क\" \"म\""), (ScriptRunner::Args{"spell", "क", "म"}));
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// Settings come from settings.toml over built-in defaults; a broken file or value is an error
+// line naming the file and line, and never keeps the game from starting.
+
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "os_test_util.h"
+
+namespace {
+
+using tilemoor::Settings;
+
+// True when some line holds every one of `parts`.
+bool AnyLineHas(const std::vector<std::string>& lines, std::initializer_list<std::string> parts) {
+    for (const std::string& line : lines) {
+        bool all = true;
+        for (const std::string& part : parts) all = all && line.find(part) != std::string::npos;
+        if (all) return true;
+    }
+    return false;
+}
+
+TEST(Settings, MissingFileGivesTheDefaultsSilently) {
+    ostest::TempDir dir;
+    ostest::LogCapture log;
+    Settings settings = Settings::Load(dir.path() / Settings::kFileName);
+    EXPECT_EQ(settings, Settings());
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(settings.store.rateUrl,
+              "https://play.google.com/store/apps/details?id=com.tilemoor.game");
+    EXPECT_TRUE(settings.remoteConfig.url.empty());
+    EXPECT_TRUE(settings.analytics.collectorUrl.empty());
+}
+
+TEST(Settings, EveryKeyIsRead) {
+    ostest::TempDir dir;
+    const auto file = dir.path() / Settings::kFileName;
+    ostest::WriteFile(file, R"(# a complete file
+[store]
+rate_url = "https://store.example/tilemoor"
+download_url = "https://get.example/tilemoor"
+
+[remote_config]
+url = "https://config.example/tilemoor.json"
+timeout_seconds = 3
+
+[analytics]
+collector_url = "http://127.0.0.1:8080/events"
+game_key = "gk-1"
+secret_key = "sk-2"
+
+[ads]
+app_id = "app-3"
+rewarded_unit_id = "unit-4"
+demo_load_latency_seconds = 0.5
+demo_fill = false
+demo_video_seconds = 7.5
+
+[contact]
+email = "help@brindlefox.example"
+art_site = "https://art.example"
+)");
+    ostest::LogCapture log;
+    Settings s = Settings::Load(file);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(s.store.rateUrl, "https://store.example/tilemoor");
+    EXPECT_EQ(s.store.downloadUrl, "https://get.example/tilemoor");
+    EXPECT_EQ(s.remoteConfig.url, "https://config.example/tilemoor.json");
+    EXPECT_EQ(s.remoteConfig.timeoutSeconds, 3.0);
+    EXPECT_EQ(s.analytics.collectorUrl, "http://127.0.0.1:8080/events");
+    EXPECT_EQ(s.analytics.gameKey, "gk-1");
+    EXPECT_EQ(s.analytics.secretKey, "sk-2");
+    EXPECT_EQ(s.ads.appId, "app-3");
+    EXPECT_EQ(s.ads.rewardedUnitId, "unit-4");
+    EXPECT_EQ(s.ads.demoLoadLatencySeconds, 0.5);
+    EXPECT_FALSE(s.ads.demoFill);
+    EXPECT_EQ(s.ads.demoVideoSeconds, 7.5);
+    EXPECT_EQ(s.contact.email, "help@brindlefox.example");
+    EXPECT_EQ(s.contact.artSite, "https://art.example");
+}
+
+TEST(Settings, MalformedFileNamesFileAndLineAndAllDefaultsApply) {
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"unterminated text", "[store]\nrate_url = \"https://a.example\"\ndownload_url = \"https://b\n",
+         "line 3"},
+        {"missing value", "[ads]\ndemo_fill = true\ndemo_video_seconds =\n", "line 3"},
+        {"key given twice", "[ads]\napp_id = \"a\"\n\napp_id = \"b\"\n", "line 4"},
+        {"broken table header", "[store\nrate_url = \"https://a.example\"\n", "line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ostest::TempDir dir;
+        const auto file = dir.path() / Settings::kFileName;
+        ostest::WriteFile(file, c.content);
+        ostest::LogCapture log;
+        EXPECT_EQ(Settings::Load(file), Settings());
+        std::vector<std::string> errors = log.Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(AnyLineHas(errors, {file.string(), c.line})) << errors[0];
+    }
+}
+
+TEST(Settings, BadValueKeepsThatKeysDefaultAndNamesFileLineAndKey) {
+    struct Case {
+        const char* content;  // line 2 holds a good value, line 3 the bad one
+        const char* key;
+        std::function<void(Settings&)> good;  // the line-2 value, applied to the defaults
+    };
+    const Case cases[] = {
+        {"[store]\ndownload_url = \"https://ok.example\"\nrate_url = 5\n", "store.rate_url",
+         [](Settings& s) { s.store.downloadUrl = "https://ok.example"; }},
+        {"[store]\ndownload_url = \"https://ok.example\"\nrate_url = \"file:///MARK\"\n",
+         "store.rate_url", [](Settings& s) { s.store.downloadUrl = "https://ok.example"; }},
+        {"[remote_config]\ntimeout_seconds = 2\nurl = \"http://remote.example/MARK\"\n",
+         "remote_config.url", [](Settings& s) { s.remoteConfig.timeoutSeconds = 2; }},
+        {"[remote_config]\nurl = \"https://ok.example\"\ntimeout_seconds = \"5\"\n",
+         "remote_config.timeout_seconds",
+         [](Settings& s) { s.remoteConfig.url = "https://ok.example"; }},
+        {"[remote_config]\nurl = \"https://ok.example\"\ntimeout_seconds = 0\n",
+         "remote_config.timeout_seconds",
+         [](Settings& s) { s.remoteConfig.url = "https://ok.example"; }},
+        {"[ads]\napp_id = \"a\"\ndemo_fill = \"yes\"\n", "ads.demo_fill",
+         [](Settings& s) { s.ads.appId = "a"; }},
+        {"[ads]\napp_id = \"a\"\ndemo_load_latency_seconds = -1\n",
+         "ads.demo_load_latency_seconds", [](Settings& s) { s.ads.appId = "a"; }},
+        {"[ads]\napp_id = \"a\"\ndemo_video_seconds = nan\n", "ads.demo_video_seconds",
+         [](Settings& s) { s.ads.appId = "a"; }},
+        {"[analytics]\ngame_key = \"g\"\nsecret_key = [\"MARK\"]\n", "analytics.secret_key",
+         [](Settings& s) { s.analytics.gameKey = "g"; }},
+        {"[contact]\nart_site = \"https://ok.example\"\nemail = \"nobody MARK\"\n",
+         "contact.email", [](Settings& s) { s.contact.artSite = "https://ok.example"; }},
+        {"[contact]\nart_site = \"https://ok.example\"\nmail = \"MARK@x.example\"\n",
+         "contact.mail", [](Settings& s) { s.contact.artSite = "https://ok.example"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ostest::TempDir dir;
+        const auto file = dir.path() / Settings::kFileName;
+        ostest::WriteFile(file, c.content);
+        ostest::LogCapture log;
+        Settings loaded = Settings::Load(file);
+
+        Settings expected;
+        c.good(expected);
+        EXPECT_EQ(loaded, expected);
+        std::vector<std::string> errors = log.Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(AnyLineHas(errors, {file.string(), "line 3", c.key})) << errors[0];
+        EXPECT_EQ(errors[0].find("MARK"), std::string::npos) << "values stay out of the log";
+    }
+}
+
+TEST(Settings, UnknownTablesAreReportedAndTheRestApplies) {
+    ostest::TempDir dir;
+    const auto file = dir.path() / Settings::kFileName;
+    ostest::WriteFile(file, "rate_url = \"https://a.example\"\n[adds]\napp_id = \"x\"\n"
+                            "[ads]\napp_id = \"kept\"\n");
+    ostest::LogCapture log;
+    Settings s = Settings::Load(file);
+    EXPECT_EQ(s.ads.appId, "kept");
+    EXPECT_EQ(s.store.rateUrl, Settings().store.rateUrl);
+    std::vector<std::string> errors = log.Errors();
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(AnyLineHas(errors, {file.string(), "line 1", "rate_url"}));
+    EXPECT_TRUE(AnyLineHas(errors, {file.string(), "line 2", "adds"}));
+}
+
+}  // namespace

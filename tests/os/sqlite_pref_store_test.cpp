@@ -1,0 +1,268 @@
+// The SQLite preference store: values committed before SetInt returns, surviving a killed
+// process, damaged files moved aside, and unusable folders falling back to memory.
+
+#include "platform/os/sqlite_pref_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "os_test_util.h"
+
+namespace {
+
+using os::SqlitePrefStore;
+using ostest::LogCapture;
+using ostest::TempDir;
+
+// A running pref_probe with its standard output on a pipe.
+struct Probe {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+};
+
+Probe StartProbe(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        std::string program = TM_PREF_PROBE;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    return {pid, fdopen(fds[0], "r")};
+}
+
+// Runs pref_probe to its end and returns what it printed.
+std::string RunProbe(const std::vector<std::string>& args) {
+    Probe probe = StartProbe(args);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, probe.out) != nullptr) output += buffer;
+    std::fclose(probe.out);
+    int status = 0;
+    waitpid(probe.pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "probe failed";
+    return output;
+}
+
+// The files in `dir` whose names start with "prefs.sqlite3.damaged-" (without their -wal).
+std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("prefs.sqlite3.damaged-", 0) == 0 && name.find("-wal") == std::string::npos) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+// Runs SQL on a database file with plain SQLite, to build files this store did not write.
+void MakeDatabase(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST(SqlitePrefStore, EveryWriteIsCommittedWhenSetIntReturns) {
+    TempDir dir;
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store->Persistent());
+    const std::string file = store->File().string();
+    struct Case {
+        std::string key;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"STAR", 5},
+        {"STAR", 42},  // an overwrite
+        {"BEST", std::numeric_limits<int32_t>::max()},
+        {"LANG", std::numeric_limits<int32_t>::min()},
+        {"x'); DROP TABLE prefs; --", -7},
+        {"हिंदी key with spaces", 3},
+    };
+    for (const Case& c : cases) {
+        store->SetInt(c.key, c.value);
+        // The store stays open: the other process sees the committed WAL, not a closed file.
+        EXPECT_EQ(RunProbe({"read", file, c.key}), std::to_string(c.value) + "\n") << c.key;
+        EXPECT_EQ(store->GetInt(c.key), c.value);
+    }
+    EXPECT_EQ(RunProbe({"read", file, "NEVER_WRITTEN"}), "missing\n");
+}
+
+TEST(SqlitePrefStore, ReopenedStoreReadsEveryValueAndMissingKeysReadZero) {
+    TempDir dir;
+    LogCapture log;
+    {
+        auto store = SqlitePrefStore::Open(dir.path());
+        store->SetInt("WORD", 1);
+        store->SetInt("STAR", 5);
+        store->SetInt("STAR", 11);
+        store->SetInt("BG", 0);
+    }
+    auto store = SqlitePrefStore::Open(dir.path());
+    EXPECT_EQ(store->GetInt("WORD"), 1);
+    EXPECT_EQ(store->GetInt("STAR"), 11);
+    EXPECT_TRUE(store->HasKey("BG"));
+    EXPECT_EQ(store->GetInt("BG"), 0);
+    EXPECT_FALSE(store->HasKey("TUTO"));
+    EXPECT_EQ(store->GetInt("TUTO"), 0);
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_TRUE(DamagedCopies(dir.path()).empty());
+}
+
+TEST(SqlitePrefStore, KilledProcessLosesNoWriteThatReturned) {
+    TempDir dir;
+    const int total = 400;
+    const int killAfter = 25;
+    Probe probe = StartProbe({"write", dir.path().string(), std::to_string(total)});
+    ASSERT_NE(probe.out, nullptr);
+    int last = -1;
+    char line[64];
+    while (last < killAfter && std::fgets(line, sizeof line, probe.out) != nullptr) {
+        last = std::atoi(line);
+    }
+    kill(probe.pid, SIGKILL);
+    int status = 0;
+    waitpid(probe.pid, &status, 0);
+    std::fclose(probe.out);
+    ASSERT_EQ(last, killAfter);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    auto store = SqlitePrefStore::Open(dir.path());
+    for (int i = 0; i <= killAfter; ++i) {
+        std::string key = "K" + std::to_string(i);
+        EXPECT_TRUE(store->HasKey(key)) << key;
+        EXPECT_EQ(store->GetInt(key), i * 7 - 3) << key;
+    }
+}
+
+TEST(SqlitePrefStore, DamagedDatabaseIsMovedAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& dir, const std::filesystem::path& file)>
+            damage;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const std::filesystem::path&, const std::filesystem::path& file) {
+             ostest::WriteFile(file, std::string(8192, 'x'));
+         }},
+        {"corrupt page",
+         [](const std::filesystem::path& dir, const std::filesystem::path& file) {
+             SqlitePrefStore::Open(dir)->SetInt("KEY1", 1);
+             MakeDatabase(file,
+                          "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < 3000) INSERT INTO prefs SELECT 'KEY' || i, i FROM n;");
+             std::string bytes = ostest::ReadFile(file);
+             ASSERT_GT(bytes.size(), 4u * 4096u);
+             for (size_t i = 4096; i < 2 * 4096; ++i) bytes[i] = static_cast<char>(0xa5);
+             ostest::WriteFile(file, bytes);
+         }},
+        {"another program's database",
+         [](const std::filesystem::path&, const std::filesystem::path& file) {
+             MakeDatabase(file, "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('hi');");
+         }},
+        {"text where a number belongs",
+         [](const std::filesystem::path&, const std::filesystem::path& file) {
+             MakeDatabase(file,
+                          "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); "
+                          "INSERT INTO prefs VALUES('STAR', 'lots'); PRAGMA user_version = 1;");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::filesystem::path file = dir.path() / SqlitePrefStore::kFileName;
+        c.damage(dir.path(), file);
+        const std::string original = ostest::ReadFile(file);
+
+        LogCapture log;
+        auto store = SqlitePrefStore::Open(dir.path());
+
+        std::vector<std::filesystem::path> copies = DamagedCopies(dir.path());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ostest::ReadFile(copies[0]), original);
+        std::vector<std::string> errors = log.Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(copies[0].string()), std::string::npos) << errors[0];
+
+        ASSERT_TRUE(store->Persistent());
+        EXPECT_FALSE(store->HasKey("STAR"));
+        EXPECT_FALSE(store->HasKey("KEY1"));
+        store->SetInt("STAR", 9);
+        store.reset();
+        EXPECT_EQ(SqlitePrefStore::Open(dir.path())->GetInt("STAR"), 9);
+        EXPECT_EQ(DamagedCopies(dir.path()).size(), 1u);
+    }
+}
+
+TEST(SqlitePrefStore, EmptyFileIsAFreshStoreNotDamage) {
+    TempDir dir;
+    ostest::WriteFile(dir.path() / SqlitePrefStore::kFileName, "");
+    LogCapture log;
+    auto store = SqlitePrefStore::Open(dir.path());
+    EXPECT_TRUE(store->Persistent());
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_TRUE(DamagedCopies(dir.path()).empty());
+}
+
+TEST(SqlitePrefStore, UnusableLocationKeepsValuesInMemoryAndTouchesNothing) {
+    struct Case {
+        const char* name;
+        std::function<std::filesystem::path(const std::filesystem::path& root)> prepare;
+    };
+    const Case cases[] = {
+        {"data folder path runs through a file",
+         [](const std::filesystem::path& root) {
+             ostest::WriteFile(root / "plain-file", "data");
+             return root / "plain-file" / "tilemoor";
+         }},
+        {"a folder where the database belongs",
+         [](const std::filesystem::path& root) {
+             std::filesystem::create_directories(root / "data" / SqlitePrefStore::kFileName);
+             return root / "data";
+         }},
+        {"no data folder at all", [](const std::filesystem::path&) {
+             return std::filesystem::path();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        const std::filesystem::path dataDir = c.prepare(root.path());
+        LogCapture log;
+        auto store = SqlitePrefStore::Open(dataDir);
+        EXPECT_FALSE(store->Persistent());
+        EXPECT_EQ(log.Errors().size(), 1u);
+        store->SetInt("STAR", 6);
+        EXPECT_EQ(store->GetInt("STAR"), 6);
+        EXPECT_TRUE(store->HasKey("STAR"));
+        if (!dataDir.empty() && std::filesystem::is_directory(dataDir)) {
+            EXPECT_TRUE(DamagedCopies(dataDir).empty());
+        }
+    }
+}
+
+}  // namespace
