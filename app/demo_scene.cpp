@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "data/constant.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/tween.h"
 #include "platform/engine/widgets.h"
@@ -14,11 +15,8 @@ using engine::GameObject;
 
 namespace {
 
-constexpr const char* kLatinFont = "fonts/Quicksand-Bold.ttf";
-constexpr const char* kHindiFont = "fonts/NotoSansDevanagari-Regular.ttf";
-
 engine::Text& Label(GameObject& parent, const char* name, const std::string& text, float size,
-                    engine::Vec2 rect, const char* font = kLatinFont) {
+                    engine::Vec2 rect, const std::string& font = Constant::FONT_FILES[1]) {
     GameObject& o = parent.AddChild(name);
     o.size = rect;
     auto& t = o.AddComponent<engine::Text>();
@@ -100,7 +98,7 @@ void BuildDemoScene(engine::World& world) {
     Label(canvas, "Cycling", "Loading", 64, {600, 100}).gameObject().AddComponent<DotCycler>();
     canvas.children().back()->localPosition = {0, -20, 0};
 
-    Label(canvas, "Hindi", "नमस्ते दुनिया", 72, {900, 130}, kHindiFont).gameObject().localPosition = {
+    Label(canvas, "Hindi", "नमस्ते दुनिया", 72, {900, 130}, Constant::FONT_FILES[0]).gameObject().localPosition = {
         0, -160, 0};
 
     GameObject& button = canvas.AddChild("BtnTap");

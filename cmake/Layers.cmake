@@ -26,8 +26,11 @@ function(tm_layer target)
 endfunction()
 
 function(tm_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
                                              -Wno-missing-field-initializers)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wshadow=local)
+    endif()
     if(TM_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
