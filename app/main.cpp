@@ -9,6 +9,7 @@
 #include <random>
 
 #include "app/game.h"
+#include "app/game_commands.h"
 #include "app/script_runner.h"
 #include "app/settings.h"
 #include "app/window.h"
@@ -74,6 +75,7 @@ int RunHeadless(const Options& options, const fs::path& dataDir) {
     tilemoor::RegisterScenes(world);
     world.LoadScene(tilemoor::FirstScene());
     tilemoor::ScriptRunner runner(world, app);
+    tilemoor::AddGameCommands(runner);
     int code = runner.Run(script, std::cout, std::cerr);
     engine::AudioSource::InstallBackend(nullptr);
     engine::Application::Install(nullptr);

@@ -170,6 +170,7 @@ private:
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool survivesLoads_ = false;
+    int sortOrder_ = 0;
 };
 
 }  // namespace engine

@@ -111,7 +111,7 @@ void Tweens::Apply(GameObject& target, const Tween& t, float progress) {
     }
 }
 
-void Tweens::Step(World& world, float deltaTime, uint64_t frame) {
+void Tweens::Step(World& world, double deltaTime, uint64_t frame) {
     stepping_ = true;
     for (size_t i = 0; i < tweens_.size(); ++i) {
         if (tweens_[i].dead || tweens_[i].paused) continue;
@@ -128,8 +128,8 @@ void Tweens::Step(World& world, float deltaTime, uint64_t frame) {
                                                : target->localPosition;
         }
         if (frame > t.createdFrame) t.elapsed += deltaTime;
-        bool done = t.elapsed >= t.duration - 1e-6f;
-        float progress = done ? 1.f : t.elapsed / t.duration;
+        bool done = t.elapsed >= t.duration - 1e-6;
+        float progress = done ? 1.f : static_cast<float>(t.elapsed / t.duration);
         Apply(*target, t, progress);
         float value = t.kind == Kind::Value ? Lerp(t.from.x, t.to.x, progress) : progress;
         // Callbacks may add or cancel tweens; copy what is needed before calling them.

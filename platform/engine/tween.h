@@ -58,7 +58,7 @@ public:
     size_t Count() const;
 
     // Advances every tween by the frame's delta; run by the world once per frame.
-    void Step(World& world, float deltaTime, uint64_t frame);
+    void Step(World& world, double deltaTime, uint64_t frame);
 
 private:
     friend class TweenRef;
@@ -68,7 +68,7 @@ private:
         Kind kind;
         Vec3 from{}, to{};
         float duration;
-        float elapsed = 0;
+        double elapsed = 0;  // seconds; double so long runs end on the exact frame
         uint64_t createdFrame;
         bool initialised = false;
         bool paused = false;

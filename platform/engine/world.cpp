@@ -50,7 +50,9 @@ World* World::CurrentOrNull() { return g_current; }
 GameObject& World::Create(const std::string& name) {
     auto object = std::unique_ptr<GameObject>(new GameObject(*this, name, nullptr));
     GameObject& ref = *object;
-    roots_.push_back(std::move(object));
+    // A new root goes after every root of its order or lower, before those above it.
+    auto at = std::find_if(roots_.begin(), roots_.end(), [](auto& r) { return r->sortOrder_ > 0; });
+    roots_.insert(at, std::move(object));
     Register(ref);
     return ref;
 }
@@ -114,6 +116,12 @@ void World::DontDestroyOnLoad(GameObject& object) {
 }
 
 void World::Destroy(GameObject& object) { MarkDestroyed(object); }
+
+void World::SetSortOrder(GameObject& root, int order) {
+    root.sortOrder_ = order;
+    std::stable_sort(roots_.begin(), roots_.end(),
+                     [](const auto& a, const auto& b) { return a->sortOrder_ < b->sortOrder_; });
+}
 
 void World::Attached(Component& component) {
     if (building_) return;  // the whole scene wakes once its builder is done
@@ -218,12 +226,17 @@ void World::DoSceneLoad() {
     for (auto& root : roots_)
         if (!root->survivesLoads_) MarkDestroyed(*root);
     FlushDestroyed();
-    size_t firstNew = roots_.size();
+    std::vector<GameObject*> before;
+    for (auto& root : roots_) before.push_back(root.get());
     sceneName_ = name;
     building_ = true;
     scenes_[name](*this);
     building_ = false;
-    for (size_t i = firstNew; i < roots_.size(); ++i) RefreshLive(*roots_[i]);
+    std::vector<GameObject*> built;
+    for (auto& root : roots_)
+        if (std::find(before.begin(), before.end(), root.get()) == before.end())
+            built.push_back(root.get());
+    for (GameObject* root : built) RefreshLive(*root);
     FlushDestroyed();  // duplicates that destroyed themselves as they woke go at once
 }
 
@@ -369,7 +382,7 @@ void World::Step(double deltaSeconds) {
 
     ResumeDue(false);
     RunDueInvokes();
-    tweens_.Step(*this, deltaTime_, frame_);
+    tweens_.Step(*this, paused_ ? 0.0 : deltaSeconds, frame_);
     ResumeDue(true);
     FlushDestroyed();
     if (!pendingScene_.empty()) DoSceneLoad();

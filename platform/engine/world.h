@@ -47,6 +47,9 @@ public:
     GameObject& Create(const std::string& name);
     void Destroy(GameObject& object);
     void DontDestroyOnLoad(GameObject& object);
+    // Roots draw and take presses in ascending sort order (then in order of creation); overlays
+    // such as the toast sit above every scene with a high order. Default 0.
+    void SetSortOrder(GameObject& root, int order);
     GameObject* Resolve(ObjectId id) const;
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     // Every object, active or not, parent before children, in drawing order.

@@ -159,3 +159,22 @@ TEST_F(LifecycleTest, NamePathsPickAmongEqualNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, SortOrderPutsAnOverlayRootAboveLaterScenes) {
+    LoadScene("S", [](World& w) {
+        GameObject& overlay = w.Create("Toast");
+        w.SetSortOrder(overlay, 100);
+        w.DontDestroyOnLoad(overlay);
+        w.Create("Canvas");
+    });
+    world->RegisterScene("T", [](World& w) { w.Create("Canvas2"); });
+    world->LoadScene("T");
+    Frames(1);
+    ASSERT_EQ(world->roots().size(), 2u);
+    EXPECT_EQ(world->roots()[0]->name, "Canvas2");
+    EXPECT_EQ(world->roots()[1]->name, "Toast");
+}
+
+}  // namespace

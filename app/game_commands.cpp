@@ -1,0 +1,107 @@
+#include "app/game_commands.h"
+
+#include <functional>
+#include <map>
+
+#include "data/constant.h"
+#include "puzzle/word_game_manager.h"
+#include "services/ads.h"
+
+namespace tilemoor {
+
+namespace {
+
+using Args = ScriptRunner::Args;
+
+WordGameManager& Game() {
+    if (!WordGameManager::instance) throw ScriptError("no game is running");
+    return *WordGameManager::instance;
+}
+
+// Taps, for each unit in turn, the first pressable letter button that shows it.
+void Spell(ScriptRunner& runner, const Args& units) {
+    for (const std::string& unit : units) {
+        WordGameManager& game = Game();
+        engine::Button* target = nullptr;
+        for (int i = 0; i < 4 && !target; ++i) {
+            engine::Button* b = game.buttonAns[i];
+            if (b->interactable && b->gameObject().activeInHierarchy() &&
+                game.textAns[i]->text == unit)
+                target = b;
+        }
+        if (!target) throw ScriptError("no pressable letter button shows \"" + unit + "\"");
+        runner.TapObject(target->gameObject());
+    }
+}
+
+struct Field {
+    std::function<std::string()> get;
+    std::function<void(const std::string&)> set;
+};
+
+Field IntField(int32_t& value) {
+    return {[&value] { return std::to_string(value); },
+            [&value](const std::string& w) { value = ScriptRunner::ToInt(w); }};
+}
+
+Field BoolField(bool& value) {
+    return {[&value] { return std::string(value ? "true" : "false"); },
+            [&value](const std::string& w) { value = ScriptRunner::ToBool(w); }};
+}
+
+const std::map<std::string, Field>& Fields() {
+    static const std::map<std::string, Field> fields = {
+        {"cMode",
+         {[] { return std::string(Constant::cMode == Constant::TIME ? "TIME" : "CLASSIC"); },
+          [](const std::string& w) {
+              if (w != "CLASSIC" && w != "TIME") throw ScriptError("cMode is CLASSIC or TIME");
+              Constant::cMode = w == "TIME" ? Constant::TIME : Constant::CLASSIC;
+          }}},
+        {"CRT_COUNT", IntField(Constant::CRT_COUNT)},
+        {"REWARD_DELAY", IntField(Constant::REWARD_DELAY)},
+        {"CHAL_COST", IntField(Constant::CHAL_COST)},
+        {"REMOTE_REWARD_DELAY", IntField(Constant::REMOTE_REWARD_DELAY)},
+        {"REMOTE_CHAL_COST", IntField(Constant::REMOTE_CHAL_COST)},
+        {"SHUFFLE_RATE", IntField(Constant::SHUFFLE_RATE)},
+        {"BACK_KEY", BoolField(Constant::BACK_KEY)},
+        {"CONFIG", BoolField(Constant::CONFIG)},
+    };
+    return fields;
+}
+
+const Field& FieldNamed(const std::string& name) {
+    auto it = Fields().find(name);
+    if (it == Fields().end()) throw ScriptError("no Constant field '" + name + "'");
+    return it->second;
+}
+
+}  // namespace
+
+void AddGameCommands(ScriptRunner& runner) {
+    runner.AddCommand("spell", [&runner](const Args& a) {
+        if (a.empty()) throw ScriptError("usage: spell UNIT ...");
+        Spell(runner, a);
+    });
+    runner.AddCommand("solve", [&runner](const Args& a) {
+        ScriptRunner::Arity(a, 0, "solve");
+        WordGameManager& game = Game();
+        if (Constant::CRT_COUNT < 0) throw ScriptError("no word is in play");
+        Spell(runner, game.UnitsInPlay());
+    });
+    runner.AddCommand("set", [](const Args& a) {
+        ScriptRunner::Arity(a, 2, "set FIELD VALUE");
+        FieldNamed(a[0]).set(a[1]);
+    });
+    runner.AddCommand("expect constant", [](const Args& a) {
+        ScriptRunner::Arity(a, 2, "expect constant FIELD VALUE");
+        std::string got = FieldNamed(a[0]).get();
+        if (got != a[1]) throw ExpectFailed(a[1], got);
+    });
+    runner.AddCommand("expect toast", [](const Args& a) {
+        ScriptRunner::Arity(a, 1, "expect toast \"TEXT\"");
+        if (Ads::LastToast() != a[0])
+            throw ExpectFailed("\"" + a[0] + "\"", "\"" + Ads::LastToast() + "\"");
+    });
+}
+
+}  // namespace tilemoor

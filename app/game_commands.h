@@ -1,0 +1,11 @@
+#pragma once
+// The automation commands that drive the game itself: spelling and solving the word in play,
+// writing and checking Constant's fields, and checking the latest toast.
+
+#include "app/script_runner.h"
+
+namespace tilemoor {
+
+void AddGameCommands(ScriptRunner& runner);
+
+}  // namespace tilemoor

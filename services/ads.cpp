@@ -1,0 +1,84 @@
+#include "services/ads.h"
+
+#include "data/constant.h"
+#include "platform/engine/app.h"
+#include "platform/engine/log.h"
+#include "platform/engine/world.h"
+
+namespace tilemoor {
+
+namespace {
+constexpr int kOverlayOrder = 1000;
+constexpr float kToastY = -700;
+}  // namespace
+
+void Ads::Awake() {
+    if (instance && instance != this) {
+        world().Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    world().DontDestroyOnLoad(gameObject());
+    world().SetSortOrder(gameObject(), kOverlayOrder);
+    BuildToast();
+}
+
+void Ads::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void Ads::BuildToast() {
+    toast_ = &gameObject().AddChild("Toast");
+    toast_->localPosition = {0, kToastY, 0};
+    toast_->size = {860, 120};
+    auto& panel = toast_->AddComponent<engine::Image>();
+    panel.color = {0.12f, 0.10f, 0.16f, 0.88f};
+    panel.cornerRadius = 60;
+    panel.raycastTarget = false;
+    engine::GameObject& label = toast_->AddChild("ToastText");
+    label.size = {820, 110};
+    toastText_ = &label.AddComponent<engine::Text>();
+    toastText_->font = Constant::FONT_FILES[1];
+    toastText_->fontSize = 40;
+    toastText_->color = engine::Color::White();
+    toast_->SetActive(false);
+}
+
+void Ads::ShowMsg(std::optional<std::string> msg) {
+    std::string text = msg.value_or(kNoInternet);
+    lastToast_ = text;
+    engine::Log::Info("Toast: " + text);
+    toastText_->text = text;
+    toast_->SetActive(true);
+    if (toastRoutine_) StopCoroutine(toastRoutine_);
+    toastRoutine_ = StartCoroutine(HideToastLater());
+}
+
+engine::Routine Ads::HideToastLater() {
+    co_await engine::Wait(kToastSeconds);
+    toast_->SetActive(false);
+    toastRoutine_ = 0;
+}
+
+void Ads::ShowInterstitial() {
+    engine::Log::Info("show full 1");
+    engine::Log::Info("Ad report: full-screen show failed, none loaded");
+}
+
+bool Ads::CheckNetwork() const {
+    return engine::Application::InternetReachability() != engine::Reachability::NotReachable;
+}
+
+void Ads::UAGameStart() { engine::Log::Info("Report: game start"); }
+
+void Ads::UAClassicScore(int wordCount) {
+    engine::Log::Info("Report: classic score " + std::to_string(wordCount));
+}
+
+void Ads::UAChallengeScore(int wordCount) {
+    engine::Log::Info("Report: challenge score " + std::to_string(wordCount));
+}
+
+void Ads::UAGameOver() { engine::Log::Info("Report: game over"); }
+
+}  // namespace tilemoor

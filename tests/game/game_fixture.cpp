@@ -1,0 +1,53 @@
+#include "tests/game/game_fixture.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "app/game.h"
+#include "app/game_commands.h"
+#include "data/constant.h"
+#include "platform/engine/app.h"
+#include "platform/engine/random.h"
+#include "platform/engine/widgets.h"
+
+void GameTest::SetUp() {
+    tilemoor::Constant::ResetDefaults();
+    engine::Prefs::Install(&store);
+    engine::Random::Seed(7);
+    app = std::make_unique<headless::HeadlessAppServices>("test", ::testing::TempDir());
+    engine::Application::Install(app.get());
+    engine::AudioSource::InstallBackend(&audio);
+    world = std::make_unique<engine::World>();
+    tilemoor::RegisterScenes(*world);
+    runner = std::make_unique<tilemoor::ScriptRunner>(*world, *app);
+    tilemoor::AddGameCommands(*runner);
+}
+
+void GameTest::TearDown() {
+    runner.reset();
+    world.reset();
+    engine::AudioSource::InstallBackend(nullptr);
+    engine::Application::Install(nullptr);
+    engine::Prefs::Install(nullptr);
+    tilemoor::Constant::ResetDefaults();
+}
+
+void GameTest::Run(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    // A failed line ends the test: what follows it would only report the same fault again.
+    if (runner->Run(in, out, err) != 0) throw std::runtime_error(err.str());
+}
+
+void GameTest::StartEnglish(int solved, int stars, const char* mode) {
+    Run("pref WORD 1\npref LANG 1\npref TUTO 1\npref STAR " + std::to_string(stars) +
+        "\npref WORD_COUNT_ENGLISH " + std::to_string(solved) + "\nset cMode " + mode +
+        "\nload Main\nframes 2\n");
+}
+
+int GameTest::ButtonShowing(const std::string& unit) {
+    for (int i = 0; i < 4; ++i)
+        if (game().textAns[i]->text == unit) return i;
+    ADD_FAILURE() << "no button shows " << unit;
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Runs the whole game headless, as the program does, in a fresh world with a memory record;
+// tests drive it with automation lines and then look at the puzzle and the screen.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/script_runner.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/world.h"
+#include "platform/headless/headless_host.h"
+#include "puzzle/word_game_manager.h"
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs automation lines; unless they all hold, the test ends with the runner's message.
+    void Run(const std::string& script);
+    // An English record with the lesson done, `stars` stars and `solved` classic words solved,
+    // and the game scene open on it.
+    void StartEnglish(int solved = 0, int stars = 5, const char* mode = "CLASSIC");
+    tilemoor::WordGameManager& game() { return *tilemoor::WordGameManager::instance; }
+    // Index of the first letter button that shows the unit.
+    int ButtonShowing(const std::string& unit);
+    bool Pressable(int button) { return game().buttonAns[button]->interactable; }
+
+    engine::MemoryPrefStore store;
+    std::unique_ptr<engine::World> world;
+    std::unique_ptr<headless::HeadlessAppServices> app;
+    headless::RecordingAudio audio;
+    std::unique_ptr<tilemoor::ScriptRunner> runner;
+};
