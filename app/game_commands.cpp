@@ -4,6 +4,7 @@
 #include <map>
 
 #include "data/constant.h"
+#include "platform/sdl/front_end.h"
 #include "puzzle/word_game_manager.h"
 #include "services/ads.h"
 
@@ -12,6 +13,10 @@ namespace tilemoor {
 namespace {
 
 using Args = ScriptRunner::Args;
+
+// Screenshots are two thirds of the design canvas: sharp, and small enough to keep.
+constexpr int kShotWidth = 720;
+constexpr int kShotHeight = 1280;
 
 WordGameManager& Game() {
     if (!WordGameManager::instance) throw ScriptError("no game is running");
@@ -96,6 +101,11 @@ void AddGameCommands(ScriptRunner& runner) {
         ScriptRunner::Arity(a, 2, "expect constant FIELD VALUE");
         std::string got = FieldNamed(a[0]).get();
         if (got != a[1]) throw ExpectFailed(a[1], got);
+    });
+    runner.AddCommand("screenshot", [&runner](const Args& a) {
+        ScriptRunner::Arity(a, 1, "screenshot FILE.png");
+        if (!frontend::RenderToPng(runner.world(), TM_ASSET_DIR, kShotWidth, kShotHeight, a[0]))
+            throw ScriptError("cannot write the screenshot '" + a[0] + "'");
     });
     runner.AddCommand("expect toast", [](const Args& a) {
         ScriptRunner::Arity(a, 1, "expect toast \"TEXT\"");

@@ -13,6 +13,7 @@
 #include "app/script_runner.h"
 #include "app/settings.h"
 #include "app/window.h"
+#include "data/constant.h"
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
@@ -150,8 +151,9 @@ int main(int argc, char** argv) {
     auto store = os::SqlitePrefStore::Open(dataDir);
     engine::Prefs::Install(store.get());
 
-    int code = options.headless ? RunHeadless(options, dataDir)
-                                : tilemoor::RunWindow(settings, options.seed, dataDir);
+    tilemoor::Constant::URL_RATE = settings.store.rateUrl;
+
+    int code = options.headless ? RunHeadless(options, dataDir) : tilemoor::RunWindow(options.seed);
 
     engine::Prefs::Install(nullptr);
     for (int id : sinks) engine::Log::RemoveSink(id);

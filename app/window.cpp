@@ -1,12 +1,29 @@
 #include "app/window.h"
 
-#include <iostream>
+#include <random>
+
+#include "app/game.h"
+#include "platform/engine/app.h"
+#include "platform/engine/random.h"
+#include "platform/os/desktop_app_services.h"
+#include "platform/sdl/front_end.h"
 
 namespace tilemoor {
 
-int RunWindow(const Settings&, std::optional<uint64_t>, const std::filesystem::path&) {
-    std::cerr << "window: pending\n";
-    return 1;
+int RunWindow(std::optional<uint64_t> seed) {
+    os::DesktopAppServices app;
+    engine::Application::Install(&app);
+    engine::Random::Seed(seed.value_or(std::random_device{}()));
+
+    engine::World world;
+    RegisterScenes(world);
+    world.LoadScene(FirstScene());
+    frontend::FrontEndOptions options;
+    options.assetDir = TM_ASSET_DIR;
+    int code = frontend::RunWindow(world, options);
+
+    engine::Application::Install(nullptr);
+    return code;
 }
 
 }  // namespace tilemoor

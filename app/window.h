@@ -2,14 +2,11 @@
 // The windowed game: the desktop host services, the SDL front end and the frame loop.
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
-
-#include "app/settings.h"
 
 namespace tilemoor {
 
-int RunWindow(const Settings& settings, std::optional<uint64_t> seed,
-              const std::filesystem::path& dataDir);
+// Runs the game in a window until it is closed; the seed defaults to a random one.
+int RunWindow(std::optional<uint64_t> seed);
 
 }  // namespace tilemoor

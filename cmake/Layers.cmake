@@ -29,7 +29,8 @@ function(tm_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
                                              -Wno-missing-field-initializers)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${target} PRIVATE -Wshadow=local)
+        # -Wrestrict misfires on std::string concatenation when GCC 12 inlines it at -O2.
+        target_compile_options(${target} PRIVATE -Wshadow=local -Wno-restrict)
     endif()
     if(TM_WERROR)
         target_compile_options(${target} PRIVATE -Werror)

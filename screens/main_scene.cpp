@@ -170,9 +170,10 @@ void BuildMainScene(engine::World& world) {
     GameObject& handFrame = ui::Node(letters, "HandFrame", {0, kHandFrameY}, {0, 0});
     handFrame.localScale = {1, kHandFrameScaleY, 1};
     GameObject& hand = ui::Node(handFrame, "hand", {0, 0}, {0, 0});
-    // Upright again inside the mirrored frame, fingertip on the button's centre.
-    auto& picture = ui::Picture(hand, "HandPicture", "art/hand.svg", {22, -50 / kHandFrameScaleY},
-                                {72, 96});
+    // Upright again inside the mirrored frame; the fingertip (the picture's top centre) rests
+    // on the lower right of the button, clear of its letter.
+    auto& picture = ui::Picture(hand, "HandPicture", "art/hand.svg",
+                                {34, (-26 - 48) / kHandFrameScaleY}, {72, 96});
     picture.gameObject().localScale = {1, 1 / kHandFrameScaleY, 1};
     hand.SetActive(false);
     game.hand = &hand;

@@ -94,8 +94,13 @@ ParsedList ParseList(std::string_view text, Script script,
 
 std::string FormatProblem(std::string_view file, const Problem& problem) {
     std::string out(file);
-    if (problem.line > 0) out += ":" + std::to_string(problem.line);
-    return out + ": error: " + problem.message;
+    if (problem.line > 0) {
+        out += ':';
+        out += std::to_string(problem.line);
+    }
+    out += ": error: ";
+    out += problem.message;
+    return out;
 }
 
 std::vector<std::string> SplitUnits(std::string_view entry) {

@@ -1,0 +1,276 @@
+#include "platform/sdl/front_end.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/app.h"
+#include "platform/engine/log.h"
+#include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/scene_renderer.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr double kMaxFrameSeconds = 0.1;
+constexpr double kMaxIdleSeconds = 0.25;
+constexpr double kFrameWithoutVsync = 1.0 / 60.0;
+// Shortest frame even with vsync, for drivers that claim it but do not wait.
+constexpr double kShortestFrame = 1.0 / 200.0;
+
+}  // namespace
+
+struct FrontEnd::Impl {
+    FrontEndOptions options;
+    bool videoInit = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool vsync = false;
+    std::unique_ptr<SceneRenderer> scene;
+    std::unique_ptr<MixerAudio> audio;
+    bool audioInstalled = false;
+    SDL_FingerID finger = 0;
+    bool fingerDown = false;
+
+    ~Impl();
+    // The canvas point under a point in window coordinates (which differ from device pixels on
+    // high-DPI displays).
+    engine::Vec2 WindowToCanvas(float x, float y) const;
+    // The canvas point under a touch, given in 0..1 of the window.
+    engine::Vec2 TouchToCanvas(float x, float y) const;
+    // Passes one event on to the world; false when it asks to close.
+    bool Handle(const SDL_Event& event, engine::World& world);
+};
+
+FrontEnd::Impl::~Impl() {
+    if (audioInstalled) engine::AudioSource::InstallBackend(nullptr);
+    audio.reset();
+    scene.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+engine::Vec2 FrontEnd::Impl::WindowToCanvas(float x, float y) const {
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    CanvasView view = CanvasView::Fit(pw, ph);
+    return view.ToCanvas({x * pw / std::max(ww, 1), y * ph / std::max(wh, 1)});
+}
+
+engine::Vec2 FrontEnd::Impl::TouchToCanvas(float x, float y) const {
+    int pw = 1, ph = 1;
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    return CanvasView::Fit(pw, ph).ToCanvas({x * pw, y * ph});
+}
+
+bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
+    switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Touches arrive as finger events; their mouse copies are ignored.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                world.PointerDown(WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            else
+                world.PointerUp(WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || fingerDown) break;
+            fingerDown = true;
+            finger = e.tfinger.fingerId;
+            world.PointerDown(TouchToCanvas(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !fingerDown || e.tfinger.fingerId != finger)
+                break;
+            fingerDown = false;
+            world.PointerUp(TouchToCanvas(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat &&
+                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                world.BackKey();
+            break;
+        case SDL_TEXTINPUT:
+            world.TypeText(e.text.text);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            world.SetPaused(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            world.SetPaused(false);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    world.SetPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    world.SetPaused(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    world.SetFocused(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    world.SetFocused(false);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+FrontEnd::FrontEnd() = default;
+FrontEnd::~FrontEnd() = default;
+
+bool FrontEnd::isOpen() const { return impl_ && impl_->window; }
+
+bool FrontEnd::Open(const FrontEndOptions& options) {
+    impl_.reset();
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        engine::Log::Error(std::string("Cannot start video: ") + SDL_GetError());
+        return false;
+    }
+    impl->videoInit = true;
+
+    int width = options.windowWidth, height = options.windowHeight;
+    if (width <= 0 || height <= 0) {
+        SDL_Rect usable{0, 0, 0, 0};
+        int available = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? usable.h : 1080;
+        height = std::clamp(available * 85 / 100, 480, static_cast<int>(engine::kCanvasHeight));
+        width = height * 9 / 16;
+    }
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl->window) {
+        engine::Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(impl->window, 270, 480);
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
+    if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl->renderer) {
+        engine::Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(impl->renderer, &info);
+    impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(impl->renderer, &pw, &ph);
+    engine::Log::Info("Window " + std::to_string(width) + "x" + std::to_string(height) + " (" +
+                      std::to_string(pw) + "x" + std::to_string(ph) + " pixels), renderer " +
+                      (info.name ? info.name : "?"));
+    impl->scene = std::make_unique<SceneRenderer>(impl->renderer, options.assetDir);
+
+    if (options.audio) {
+        impl->audio = std::make_unique<MixerAudio>(options.assetDir);
+        if (impl->audio->Open()) {
+            engine::AudioSource::InstallBackend(impl->audio.get());
+            impl->audioInstalled = true;
+        }
+    }
+#if !defined(__ANDROID__) && !defined(__IPHONEOS__)
+    SDL_StartTextInput();
+#endif
+    impl_ = std::move(impl);
+    return true;
+}
+
+int FrontEnd::Run(engine::World& world) {
+    if (!isOpen()) return 1;
+    Impl& s = *impl_;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double slept = 0;  // how long the loop chose to wait before this frame
+    bool running = true;
+    while (running) {
+        SDL_Event event;
+        while (running && SDL_PollEvent(&event)) running = s.Handle(event, world);
+        if (!running || engine::Application::QuitRequested()) break;
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        double delta = std::min((now - last) / frequency, kMaxFrameSeconds + slept);
+        last = now;
+        world.Step(delta);
+        if (engine::Application::QuitRequested()) break;
+
+        Uint32 windowFlags = SDL_GetWindowFlags(s.window);
+        bool visible = !(windowFlags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+        if (visible) {
+            s.scene->Render(world);
+            SDL_RenderPresent(s.renderer);
+        }
+        double shortest = s.vsync && visible ? kShortestFrame : kFrameWithoutVsync;
+        double spent = (SDL_GetPerformanceCounter() - now) / frequency;
+        if (spent < shortest) SDL_Delay(static_cast<Uint32>(std::ceil((shortest - spent) * 1000)));
+
+        slept = 0;
+        double idle = world.paused() ? kMaxIdleSeconds : world.IdleSeconds();
+        if (idle > 0) {
+            double wait = std::min(idle, kMaxIdleSeconds);
+            slept = wait;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wait * 1000))))
+                running = s.Handle(event, world);
+        }
+    }
+    return 0;
+}
+
+int RunWindow(engine::World& world, const FrontEndOptions& options) {
+    FrontEnd frontEnd;
+    if (!frontEnd.Open(options)) return 1;
+    return frontEnd.Run(world);
+}
+
+bool RenderToPng(engine::World& world, const std::string& assetDir, int width, int height,
+                 const std::string& pngPath) {
+    if (width <= 0 || height <= 0) {
+        engine::Log::Error("RenderToPng: bad size " + std::to_string(width) + "x" + std::to_string(height));
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        engine::Log::Error(std::string("RenderToPng: ") + SDL_GetError());
+        return false;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        engine::Log::Error(std::string("RenderToPng: ") + SDL_GetError());
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    {
+        SceneRenderer scene(renderer, assetDir);
+        scene.Render(world);
+        SDL_RenderFlush(renderer);
+    }
+    SDL_DestroyRenderer(renderer);
+    bool ok = IMG_SavePNG(surface, pngPath.c_str()) == 0;
+    if (!ok) engine::Log::Error("RenderToPng: cannot write " + pngPath + ": " + IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace frontend

@@ -1,0 +1,61 @@
+#pragma once
+// The desktop front end: a window that shows the world letterboxed on its 1080 x 1920 portrait
+// canvas, turns mouse, touch, keys and window state into world input, plays sound, and runs the
+// frame loop. This header is free of SDL so the application can include it.
+//
+// The frame loop, once per iteration: handle every pending event; step the world with the real
+// time since the last step (at most 0.1 s more than the loop chose to sleep, so a stall does not
+// jump the game); render; present with vsync. When the world reports idle time
+// (World::IdleSeconds() > 0) or is paused, the loop sleeps until an event arrives or that time
+// (at most 250 ms) has passed, instead of drawing frames nobody needs.
+//
+// Input: the left mouse button and touches (first finger) go to World::PointerDown/PointerUp at
+// canvas coordinates; Escape and the Android back button to World::BackKey; typed text to
+// World::TypeText. Minimised or hidden pauses the world, restored or shown resumes it; focus is
+// passed on. The loop ends on the window's close request or engine::Application::Quit().
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/world.h"
+
+namespace frontend {
+
+struct FrontEndOptions {
+    std::string assetDir;           // root of the asset paths ("fonts/...", "art/...", "audio/...")
+    std::string title = "Tilemoor";
+    int windowWidth = 0;            // 0: a portrait window sized to the display
+    int windowHeight = 0;
+    bool vsync = true;
+    bool audio = true;              // false: no audio device, silence
+};
+
+class FrontEnd {
+public:
+    FrontEnd();
+    ~FrontEnd();
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
+
+    // Opens the window, its renderer and the audio device, and installs the audio backend (so
+    // scenes built after Open can start music). False, with an error line, when there is no
+    // window; a missing audio device only means silence.
+    bool Open(const FrontEndOptions& options);
+    // Runs the frame loop until the window is closed or the application quits. Returns 0.
+    int Run(engine::World& world);
+    bool isOpen() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Open followed by Run; 1 when the window cannot be opened.
+int RunWindow(engine::World& world, const FrontEndOptions& options);
+
+// Renders the world's current tree once into a width x height PNG at `pngPath` with a software
+// renderer (needs no window or display); false, with an error line, on failure.
+bool RenderToPng(engine::World& world, const std::string& assetDir, int width, int height,
+                 const std::string& pngPath);
+
+}  // namespace frontend

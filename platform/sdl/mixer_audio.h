@@ -1,0 +1,52 @@
+#pragma once
+// Sound through SDL_mixer, behind the engine's audio backend. One-shots play on a free channel of
+// the one-shot group (the oldest one is cut when all are busy); each looping source gets a
+// reserved channel of its own, so its volume and stop never touch other sounds. Clips (OGG or
+// WAV, asset paths) are decoded once and kept. When the audio device cannot be opened, Open logs
+// one error line and returns false, and the game runs silent.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/widgets.h"
+#include "platform/sdl/assets.h"
+
+namespace frontend {
+
+class MixerAudio : public engine::AudioBackend {
+public:
+    explicit MixerAudio(std::string assetDir);
+    ~MixerAudio() override;
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+
+    bool Open();
+    void Close();
+    bool isOpen() const { return open_; }
+
+    void PlayOneShot(const std::string& clip, float volume) override;
+    void StartLoop(const void* source, const std::string& clip, float volume) override;
+    void StopLoop(const void* source) override;
+    void SetLoopVolume(const void* source, float volume) override;
+
+    // The channel a looping source plays on, or -1.
+    int LoopChannel(const void* source) const;
+
+    static constexpr int kLoopChannels = 8;
+    static constexpr int kOneShotChannels = 24;
+
+private:
+    Mix_Chunk* Chunk(const std::string& clip);
+
+    Assets assets_;
+    bool open_ = false;
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: cannot be loaded
+    std::unordered_map<const void*, int> loops_;
+    std::vector<const void*> loopOwners_;  // per loop channel
+};
+
+}  // namespace frontend

@@ -1,0 +1,185 @@
+#include "platform/sdl/scene_renderer.h"
+
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/engine/log.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr size_t kCacheBudgetBytes = 128u << 20;
+
+Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+
+int Pixels(float v) { return std::max(1, static_cast<int>(std::ceil(v - 0.01f))); }
+
+}  // namespace
+
+float LadderCeil(float value) {
+    if (!(value > 0)) return value;
+    float k = std::ceil(std::log2(value) * 8 - 1e-4f);
+    return std::exp2(k / 8);
+}
+
+SceneRenderer::TtfSession::TtfSession() {
+    if (TTF_Init() != 0) engine::Log::Error(std::string("SDL_ttf: ") + TTF_GetError());
+    IMG_Init(IMG_INIT_PNG);
+}
+
+SceneRenderer::TtfSession::~TtfSession() { TTF_Quit(); }
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string assetDir)
+    : renderer_(renderer),
+      assets_(std::move(assetDir)),
+      cache_(kCacheBudgetBytes),
+      sprites_(renderer, assets_, cache_),
+      texts_(renderer, assets_, cache_) {}
+
+SceneRenderer::~SceneRenderer() = default;
+
+void SceneRenderer::Render(const engine::World& world) {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    view_ = CanvasView::Fit(width, height);
+
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
+    SDL_RenderClear(renderer_);
+    SDL_Rect canvas{static_cast<int>(std::lround(view_.left)), static_cast<int>(std::lround(view_.top)),
+                    static_cast<int>(std::lround(view_.width)),
+                    static_cast<int>(std::lround(view_.height))};
+    SDL_SetRenderDrawColor(renderer_, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, kCanvasColor.a);
+    SDL_RenderFillRect(renderer_, &canvas);
+    SDL_RenderSetClipRect(renderer_, &canvas);
+
+    for (auto& root : world.roots()) Visit(*root, engine::Affine{}, nullptr);
+
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    cache_.EndFrame();
+    previous_.swap(current_);
+    current_.clear();
+}
+
+void SceneRenderer::Visit(const engine::GameObject& object, const engine::Affine& parent,
+                          const engine::Button* button) {
+    if (!object.activeSelf() || object.destroyed()) return;
+    engine::Affine m =
+        parent * engine::Affine::TRS({object.localPosition.x, object.localPosition.y},
+                                     object.localRotationZ, {object.localScale.x, object.localScale.y});
+    if (auto* own = object.GetComponent<engine::Button>()) button = own;
+    bool dimmed = button && !button->interactable;
+    for (auto& component : object.components()) {
+        if (!component->IsLive()) continue;
+        const engine::Component* c = component.get();
+        if (auto* image = dynamic_cast<const engine::Image*>(c)) {
+            engine::Color color = dimmed ? image->color * kDimmed : image->color;
+            DrawPicture(object, m, image->sprite, color, image->cornerRadius, image->preserveAspect,
+                        image);
+        } else if (auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(c)) {
+            DrawPicture(object, m, sprite->sprite, sprite->color, 0, false, sprite);
+        } else if (auto* label = dynamic_cast<const engine::Text*>(c)) {
+            DrawLabel(object, m, *label, dimmed);
+        }
+    }
+    for (auto& child : object.children()) Visit(*child, m, button);
+}
+
+float SceneRenderer::Settle(const void* who, int channel, float value) {
+    auto& slot = current_[who];
+    slot[channel] = value;
+    auto it = previous_.find(who);
+    if (it == previous_.end()) return value;
+    float before = it->second[channel];
+    return std::abs(before - value) <= 1e-3f * std::max(1.f, value) ? value : LadderCeil(value);
+}
+
+void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::Affine& m,
+                                const std::string& sprite, engine::Color color, float cornerRadius,
+                                bool preserveAspect, const void* who) {
+    if (color.a <= 0) return;
+    float sx = m.ScaleX(), sy = m.ScaleY();
+    float w = object.size.x, h = object.size.y;
+    if (!(w > 0 && h > 0 && sx > 0 && sy > 0)) return;
+    if (sprite.empty()) {
+        if (cornerRadius <= 0) {
+            Draw(sprites_.White(), m, -w / 2, -h / 2, w, h, color, false);
+            return;
+        }
+        float deviceW = w * sx * view_.scale, deviceH = h * sy * view_.scale;
+        float rasterW = Settle(who, 0, deviceW), rasterH = Settle(who, 1, deviceH);
+        float radius = cornerRadius * std::min(sx, sy) * view_.scale *
+                       std::min(rasterW / deviceW, rasterH / deviceH);
+        if (auto* e = sprites_.RoundedRect(Pixels(rasterW), Pixels(rasterH),
+                                           static_cast<int>(std::lround(radius))))
+            Draw(e->texture, m, -w / 2, -h / 2, w, h, color, false);
+        return;
+    }
+    engine::Vec2 natural;
+    if (!sprites_.NaturalSize(sprite, natural)) return;
+    if (preserveAspect) {
+        float fit = std::min(w / natural.x, h / natural.y);
+        w = natural.x * fit;
+        h = natural.y * fit;
+    }
+    float rasterW = Settle(who, 0, w * sx * view_.scale);
+    float rasterH = Settle(who, 1, h * sy * view_.scale);
+    if (auto* e = sprites_.Picture(sprite, Pixels(rasterW), Pixels(rasterH)))
+        Draw(e->texture, m, -w / 2, -h / 2, w, h, color, false);
+}
+
+void SceneRenderer::DrawLabel(const engine::GameObject& object, const engine::Affine& m,
+                              const engine::Text& label, bool dimmed) {
+    float alpha = label.color.a * (dimmed ? kDimmed.a : 1);
+    if (alpha <= 0) return;
+    float sx = m.ScaleX(), sy = m.ScaleY();
+    if (!(sx > 0 && sy > 0)) return;
+    float pixelsPerUnit = Settle(&label, 0, view_.scale * sy);
+    const TextureCache::Entry* e = texts_.Render(label, pixelsPerUnit);
+    if (!e) return;
+    // The block's size in the label's local units.
+    float tw = e->width / pixelsPerUnit, th = e->height / pixelsPerUnit;
+    float halfW = object.size.x / 2;
+    float left = label.align == engine::TextAlign::Left    ? -halfW
+                 : label.align == engine::TextAlign::Right ? halfW - tw
+                                                           : -tw / 2;
+    float tint = dimmed ? kDimmed.r : 1;
+    Draw(e->texture, m, left, -th / 2, tw, th, {tint, tint, tint, alpha}, true);
+}
+
+void SceneRenderer::Draw(SDL_Texture* texture, const engine::Affine& m, float left, float bottom,
+                         float width, float height, engine::Color color, bool snap) {
+    if (!texture) return;
+    float sx = m.ScaleX(), sy = m.ScaleY();
+    bool mirrored = m.a * m.d - m.b * m.c < 0;
+    // A mirrored transform is taken as a mirror in local X followed by a rotation.
+    float radians = mirrored ? std::atan2(-m.c, -m.a) : std::atan2(m.c, m.a);
+    if (mirrored) left = -(left + width);
+    engine::Vec2 centre = view_.ToDevice(m.Apply({0, 0}));
+    float s = view_.scale;
+    SDL_FRect dst{centre.x + left * sx * s, centre.y - (bottom + height) * sy * s, width * sx * s,
+                  height * sy * s};
+    if (dst.w < 0.01f || dst.h < 0.01f) return;
+    // The canvas turns counter-clockwise with Y up; SDL turns clockwise with Y down.
+    double angle = -radians * 180.0 / std::numbers::pi;
+    if (snap && std::abs(angle) < 1e-3) {
+        float x = std::round(dst.x), y = std::round(dst.y);
+        centre.x += x - dst.x;
+        centre.y += y - dst.y;
+        dst.x = x;
+        dst.y = y;
+    }
+    SDL_FPoint pivot{centre.x - dst.x, centre.y - dst.y};
+    SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
+    SDL_SetTextureAlphaMod(texture, Channel(color.a));
+    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, &pivot,
+                      mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+}  // namespace frontend

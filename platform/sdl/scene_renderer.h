@@ -1,0 +1,83 @@
+#pragma once
+// Draws what the world holds, once per call, into the whole output of an SDL renderer: bars in a
+// dark neutral colour, the design canvas letterboxed between them, and the object tree in drawing
+// order (parent before children, later siblings on top), walking only objects active in hierarchy
+// and drawing only live components: images and sprite renderers (art or plain, optionally
+// rounded, rectangles, tinted by their colour) and text labels. Images and labels under a button
+// that is not interactable draw dimmed. Rotation, scale and mirroring come from each object's
+// canvas transform.
+//
+// Art and labels are rasterised at the device size they are drawn at. While that size changes
+// from frame to frame (a scale tween), rasters are taken from a coarse ladder of sizes instead, so
+// an animation does not rasterise anew every frame; once the size holds still the exact size is
+// used again.
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <string>
+#include <unordered_map>
+
+#include "platform/engine/widgets.h"
+#include "platform/engine/world.h"
+#include "platform/sdl/assets.h"
+#include "platform/sdl/canvas_view.h"
+#include "platform/sdl/sprite_painter.h"
+#include "platform/sdl/text_painter.h"
+#include "platform/sdl/texture_cache.h"
+
+namespace frontend {
+
+// The colour outside the canvas.
+inline constexpr SDL_Color kBarColor{24, 24, 27, 255};
+// The colour of the canvas where nothing is drawn.
+inline constexpr SDL_Color kCanvasColor{0, 0, 0, 255};
+// What a button that is not interactable multiplies its images and labels by.
+inline constexpr engine::Color kDimmed{0.78f, 0.78f, 0.78f, 0.5f};
+
+class SceneRenderer {
+public:
+    SceneRenderer(SDL_Renderer* renderer, std::string assetDir);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Clears the output and draws the tree; the caller presents.
+    void Render(const engine::World& world);
+    // The letterbox of the last render.
+    const CanvasView& view() const { return view_; }
+
+private:
+    // Keeps SDL_ttf initialised for as long as the painters hold fonts.
+    struct TtfSession {
+        TtfSession();
+        ~TtfSession();
+    };
+
+    void Visit(const engine::GameObject& object, const engine::Affine& parent,
+               const engine::Button* button);
+    void DrawPicture(const engine::GameObject& object, const engine::Affine& m,
+                     const std::string& sprite, engine::Color color, float cornerRadius,
+                     bool preserveAspect, const void* who);
+    void DrawLabel(const engine::GameObject& object, const engine::Affine& m,
+                   const engine::Text& label, bool dimmed);
+    // Draws `texture` over the local rectangle (left, bottom, width, height) of the transform.
+    void Draw(SDL_Texture* texture, const engine::Affine& m, float left, float bottom, float width,
+              float height, engine::Color color, bool snap);
+    // The raster size to use for `value` this frame (see the class comment).
+    float Settle(const void* who, int channel, float value);
+
+    TtfSession ttf_;
+    SDL_Renderer* renderer_;
+    Assets assets_;
+    TextureCache cache_;
+    SpritePainter sprites_;
+    TextPainter texts_;
+    CanvasView view_;
+    std::unordered_map<const void*, std::array<float, 2>> previous_, current_;
+};
+
+// The smallest step of the raster ladder (2^(k/8)) that is at least `value`.
+float LadderCeil(float value);
+
+}  // namespace frontend

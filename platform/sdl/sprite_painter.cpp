@@ -1,0 +1,201 @@
+#include "platform/sdl/sprite_painter.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace frontend {
+
+namespace {
+
+bool EndsWithNoCase(const std::string& s, std::string_view suffix) {
+    if (s.size() < suffix.size()) return false;
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i])
+            return false;
+    return true;
+}
+
+// The value of attribute `name` inside the tag text, or empty.
+std::string_view Attribute(std::string_view tag, std::string_view name) {
+    size_t pos = 0;
+    while ((pos = tag.find(name, pos)) != std::string_view::npos) {
+        bool startsWord = pos > 0 && std::isspace(static_cast<unsigned char>(tag[pos - 1]));
+        size_t after = pos + name.size();
+        while (after < tag.size() && std::isspace(static_cast<unsigned char>(tag[after]))) ++after;
+        if (startsWord && after < tag.size() && tag[after] == '=') {
+            size_t q = after + 1;
+            while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
+            if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
+                size_t end = tag.find(tag[q], q + 1);
+                if (end != std::string_view::npos) return tag.substr(q + 1, end - q - 1);
+            }
+            return {};
+        }
+        pos = after;
+    }
+    return {};
+}
+
+// A length in px or without unit; false for other units.
+bool ParseLength(std::string_view v, float& out) {
+    std::string s(v);
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    if (end == s.c_str() || !(out > 0)) return false;
+    std::string_view rest(end);
+    return rest.empty() || rest == "px";
+}
+
+}  // namespace
+
+bool SvgDeclaredSize(const std::string& svgText, engine::Vec2& size) {
+    size_t open = svgText.find("<svg");
+    if (open == std::string::npos) return false;
+    size_t close = svgText.find('>', open);
+    if (close == std::string::npos) return false;
+    std::string_view tag(svgText.data() + open, close - open);
+    float w = 0, h = 0;
+    if (ParseLength(Attribute(tag, "width"), w) && ParseLength(Attribute(tag, "height"), h)) {
+        size = {w, h};
+        return true;
+    }
+    std::string box(Attribute(tag, "viewBox"));
+    for (char& c : box)
+        if (c == ',') c = ' ';
+    float v[4];
+    const char* p = box.c_str();
+    for (float& x : v) {
+        char* end = nullptr;
+        x = std::strtof(p, &end);
+        if (end == p) return false;
+        p = end;
+    }
+    if (!(v[2] > 0 && v[3] > 0)) return false;
+    size = {v[2], v[3]};
+    return true;
+}
+
+SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), static_cast<int>(svgText.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    return surface;
+}
+
+SpritePainter::SpritePainter(SDL_Renderer* renderer, const Assets& assets, TextureCache& cache)
+    : renderer_(renderer), assets_(assets), cache_(cache) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
+        maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
+        white_ = SDL_CreateTextureFromSurface(renderer_, s);
+        if (white_) SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(s);
+    }
+}
+
+SpritePainter::~SpritePainter() {
+    if (white_) SDL_DestroyTexture(white_);
+}
+
+int SpritePainter::Clamp(int pixels) const { return std::clamp(pixels, 1, maxTexture_); }
+
+SDL_Texture* SpritePainter::Upload(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+SpritePainter::Source* SpritePainter::Load(const std::string& sprite) {
+    auto [it, fresh] = sources_.try_emplace(sprite);
+    Source& src = it->second;
+    if (!fresh) return src.ok ? &src : nullptr;
+    if (!assets_.Read(sprite, src.bytes)) {
+        Assets::ReportOnce(sprite, "missing image file " + assets_.Resolve(sprite));
+        return nullptr;
+    }
+    src.svg = EndsWithNoCase(sprite, ".svg");
+    if (src.svg) {
+        if (!SvgDeclaredSize(src.bytes, src.natural)) {
+            // No declared size: let the rasteriser tell us the one it uses.
+            SDL_Surface* s = RasterizeSvg(src.bytes, 0, 0);
+            if (s) src.natural = {static_cast<float>(s->w), static_cast<float>(s->h)};
+            SDL_FreeSurface(s);
+        }
+    } else {
+        SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+        SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+        if (s) src.natural = {static_cast<float>(s->w), static_cast<float>(s->h)};
+        if (SDL_Texture* t = Upload(s)) cache_.Insert("bitmap|" + sprite, t);
+    }
+    if (!(src.natural.x > 0 && src.natural.y > 0)) {
+        Assets::ReportOnce(sprite, std::string("cannot decode image: ") + IMG_GetError());
+        src.bytes.clear();
+        return nullptr;
+    }
+    src.ok = true;
+    return &src;
+}
+
+bool SpritePainter::NaturalSize(const std::string& sprite, engine::Vec2& size) {
+    Source* src = Load(sprite);
+    if (!src) return false;
+    size = src->natural;
+    return true;
+}
+
+const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int width, int height) {
+    Source* src = Load(sprite);
+    if (!src) return nullptr;
+    if (!src->svg) {
+        std::string key = "bitmap|" + sprite;
+        if (auto* e = cache_.Find(key)) return e;
+        SDL_RWops* rw = SDL_RWFromConstMem(src->bytes.data(), static_cast<int>(src->bytes.size()));
+        SDL_Texture* t = Upload(rw ? IMG_Load_RW(rw, 1) : nullptr);
+        return t ? cache_.Insert(key, t) : nullptr;
+    }
+    width = Clamp(width);
+    height = Clamp(height);
+    std::string key = "svg|" + sprite + "|" + std::to_string(width) + "x" + std::to_string(height);
+    if (auto* e = cache_.Find(key)) return e;
+    // Scale uniformly so the raster covers the box; drawing stretches it to the box exactly.
+    float k = std::max(width / src->natural.x, height / src->natural.y);
+    k = std::min(k, maxTexture_ / std::max(src->natural.x, src->natural.y));
+    int rasterWidth = Clamp(static_cast<int>(std::lround(src->natural.x * k)));
+    SDL_Texture* t = Upload(RasterizeSvg(src->bytes, rasterWidth, 0));
+    if (!t) {
+        Assets::ReportOnce(sprite, std::string("cannot rasterise SVG: ") + IMG_GetError());
+        src->ok = false;
+        return nullptr;
+    }
+    return cache_.Insert(key, t);
+}
+
+const TextureCache::Entry* SpritePainter::RoundedRect(int width, int height, int radius) {
+    width = Clamp(width);
+    height = Clamp(height);
+    radius = std::clamp(radius, 0, std::min(width, height) / 2);
+    std::string key = "rrect|" + std::to_string(width) + "x" + std::to_string(height) + "|" +
+                      std::to_string(radius);
+    if (auto* e = cache_.Find(key)) return e;
+    std::string w = std::to_string(width), h = std::to_string(height), r = std::to_string(radius);
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+                      "\" viewBox=\"0 0 " + w + " " + h + "\"><rect x=\"0\" y=\"0\" width=\"" + w +
+                      "\" height=\"" + h + "\" rx=\"" + r + "\" ry=\"" + r +
+                      "\" fill=\"#ffffff\"/></svg>";
+    SDL_Texture* t = Upload(RasterizeSvg(svg, width, height));
+    return t ? cache_.Insert(key, t) : nullptr;
+}
+
+}  // namespace frontend

@@ -1,0 +1,63 @@
+#pragma once
+// Pictures for images and sprite renderers. SVG art is rasterised by SDL_image at the device size
+// it is drawn at, so it stays sharp at any window size; bitmaps (PNG) are decoded once and scaled.
+// Plain rounded rectangles are rasterised from a generated SVG, white, to be tinted when drawn.
+// File contents stay in memory; textures live in the shared bounded cache. A sprite that cannot
+// be read or decoded is reported once and then skipped.
+
+#include <SDL2/SDL.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/engine/math.h"
+#include "platform/sdl/assets.h"
+#include "platform/sdl/texture_cache.h"
+
+namespace frontend {
+
+class SpritePainter {
+public:
+    SpritePainter(SDL_Renderer* renderer, const Assets& assets, TextureCache& cache);
+    ~SpritePainter();
+    SpritePainter(const SpritePainter&) = delete;
+    SpritePainter& operator=(const SpritePainter&) = delete;
+
+    // The picture's own size (SVG units or bitmap pixels); false when it cannot be loaded.
+    bool NaturalSize(const std::string& sprite, engine::Vec2& size);
+    // A texture of the whole picture meant to be drawn at `width` x `height` device pixels: an SVG
+    // is rasterised to cover that box (then stretched to it); a bitmap is returned as loaded.
+    const TextureCache::Entry* Picture(const std::string& sprite, int width, int height);
+    // A white rectangle of the given device size with corners of `radius` pixels.
+    const TextureCache::Entry* RoundedRect(int width, int height, int radius);
+    // A 1 x 1 white texture for plain rectangles.
+    SDL_Texture* White() const { return white_; }
+
+private:
+    struct Source {
+        bool ok = false;
+        bool svg = false;
+        std::string bytes;
+        engine::Vec2 natural{};
+    };
+    Source* Load(const std::string& sprite);
+    SDL_Texture* Upload(SDL_Surface* surface);
+    int Clamp(int pixels) const;
+
+    SDL_Renderer* renderer_;
+    const Assets& assets_;
+    TextureCache& cache_;
+    SDL_Texture* white_ = nullptr;
+    int maxTexture_ = 8192;
+    std::unordered_map<std::string, Source> sources_;
+};
+
+// Rasterises SVG text at a size (SDL_image keeps its aspect: the result fits the box; a zero
+// height scales by the width alone). Null on failure.
+SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height);
+
+// The width and height an SVG document declares (width/height in px or unitless, else its
+// viewBox); false when it declares neither.
+bool SvgDeclaredSize(const std::string& svgText, engine::Vec2& size);
+
+}  // namespace frontend

@@ -1,0 +1,45 @@
+#include "platform/sdl/texture_cache.h"
+
+namespace frontend {
+
+TextureCache::~TextureCache() {
+    for (auto& slot : lru_) SDL_DestroyTexture(slot.entry.texture);
+}
+
+const TextureCache::Entry* TextureCache::Find(const std::string& key) {
+    auto it = map_.find(key);
+    if (it == map_.end()) return nullptr;
+    lru_.splice(lru_.begin(), lru_, it->second);
+    it->second->frame = frame_;
+    return &it->second->entry;
+}
+
+const TextureCache::Entry* TextureCache::Insert(const std::string& key, SDL_Texture* texture) {
+    auto old = map_.find(key);
+    if (old != map_.end()) {
+        bytes_ -= old->second->bytes;
+        SDL_DestroyTexture(old->second->entry.texture);
+        lru_.erase(old->second);
+        map_.erase(old);
+    }
+    Entry entry{texture};
+    SDL_QueryTexture(texture, nullptr, nullptr, &entry.width, &entry.height);
+    size_t bytes = static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
+    lru_.push_front({key, entry, bytes, frame_});
+    map_[key] = lru_.begin();
+    bytes_ += bytes;
+    return &lru_.front().entry;
+}
+
+void TextureCache::EndFrame() {
+    while (bytes_ > budget_ && !lru_.empty() && lru_.back().frame != frame_) {
+        Slot& slot = lru_.back();
+        bytes_ -= slot.bytes;
+        SDL_DestroyTexture(slot.entry.texture);
+        map_.erase(slot.key);
+        lru_.pop_back();
+    }
+    ++frame_;
+}
+
+}  // namespace frontend

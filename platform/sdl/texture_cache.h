@@ -1,0 +1,53 @@
+#pragma once
+// A bounded cache of textures made by the renderer (rasterised art, rendered labels), keyed by a
+// string that names everything the pixels depend on. Least recently used entries are destroyed
+// once the total size passes the budget, but never one used in the frame being drawn.
+
+#include <SDL2/SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+namespace frontend {
+
+class TextureCache {
+public:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+
+    explicit TextureCache(size_t budgetBytes) : budget_(budgetBytes) {}
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The entry under `key`, marked as used this frame, or null.
+    const Entry* Find(const std::string& key);
+    // Takes ownership of `texture` (which may not be null) and returns its entry.
+    const Entry* Insert(const std::string& key, SDL_Texture* texture);
+    // Ends a frame: evicts beyond the budget.
+    void EndFrame();
+
+    size_t size() const { return map_.size(); }
+    size_t bytes() const { return bytes_; }
+
+private:
+    struct Slot {
+        std::string key;
+        Entry entry;
+        size_t bytes;
+        uint64_t frame;
+    };
+    std::list<Slot> lru_;  // most recently used first
+    std::unordered_map<std::string, std::list<Slot>::iterator> map_;
+    size_t budget_;
+    size_t bytes_ = 0;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace frontend

@@ -1,0 +1,106 @@
+// The window's frame loop under the offscreen video driver: mouse presses reach the button under
+// them at canvas coordinates, keys and text reach the world, and Application::Quit ends the loop.
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+#include "platform/engine/app.h"
+#include "platform/engine/input.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/widgets.h"
+#include "platform/sdl/canvas_view.h"
+#include "platform/sdl/front_end.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+constexpr int kWindowWidth = 540, kWindowHeight = 960;
+constexpr int kFrameLimit = 300;  // a loop that never sees the click gives up here
+
+// Records the input the world delivers, and quits after a number of frames as a safety stop
+// (its routine keeps frames coming, so the loop does not idle while it waits).
+class Recorder : public engine::Component {
+public:
+    int frames = 0;
+    bool backKey = false;
+    std::string typed;
+    bool gaveUp = false;
+    void Start() override { StartCoroutine(EveryFrame()); }
+    static engine::Routine EveryFrame() {
+        for (;;) co_await engine::NextFrame();
+    }
+    void Update() override {
+        backKey = backKey || engine::Input::BackKeyDown();
+        typed += engine::Input::TypedText();
+        if (++frames >= kFrameLimit) {
+            gaveUp = true;
+            engine::Application::Quit();
+        }
+    }
+};
+
+void PushMouse(Uint32 type, engine::Vec2 canvas) {
+    engine::Vec2 p = frontend::CanvasView::Fit(kWindowWidth, kWindowHeight).ToDevice(canvas);
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = static_cast<Sint32>(p.x);
+    e.button.y = static_cast<Sint32>(p.y);
+    SDL_PushEvent(&e);
+}
+
+class FrontEndTest : public WorldTest {};
+
+TEST_F(FrontEndTest, DeliversWindowInputToTheWorldUntilQuit) {
+    int clicks = 0;
+    Recorder* recorder = nullptr;
+    LoadScene("Scene", [&](engine::World& w) {
+        recorder = &w.Create("Recorder").AddComponent<Recorder>();
+        auto& button = w.Create("Button");
+        button.localPosition = {250, -600, 0};
+        button.size = {200, 200};
+        button.AddComponent<engine::Image>();
+        button.AddComponent<engine::Button>().onClick = [&clicks] {
+            ++clicks;
+            engine::Application::Quit();
+        };
+    });
+
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);  // unless the test environment chose a driver
+    // The software renderer keeps the system GL stack (and its own leaks, which LeakSanitizer
+    // would report) out of the test.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    frontend::FrontEnd frontEnd;
+    ASSERT_TRUE(frontEnd.Open({.assetDir = TM_SDL_FIXTURES,
+                               .windowWidth = kWindowWidth,
+                               .windowHeight = kWindowHeight,
+                               .audio = false}));
+    // A press beside the button, where a Y-down or unscaled mapping would find it, then one on it.
+    PushMouse(SDL_MOUSEBUTTONDOWN, {250, 600});
+    PushMouse(SDL_MOUSEBUTTONUP, {250, 600});
+    PushMouse(SDL_MOUSEBUTTONDOWN, {-250, -600});
+    PushMouse(SDL_MOUSEBUTTONUP, {-250, -600});
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "k", sizeof text.text.text);
+    SDL_PushEvent(&text);
+    EXPECT_EQ(clicks, 0);
+    PushMouse(SDL_MOUSEBUTTONDOWN, {250, -600});
+    PushMouse(SDL_MOUSEBUTTONUP, {250, -600});
+
+    EXPECT_EQ(frontEnd.Run(*world), 0);
+    EXPECT_FALSE(recorder->gaveUp);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(recorder->backKey);
+    EXPECT_EQ(recorder->typed, "k");
+}
+
+}  // namespace

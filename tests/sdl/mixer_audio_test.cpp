@@ -1,0 +1,59 @@
+// Sound through SDL_mixer on the dummy audio driver: loops on channels of their own with mapped
+// volumes, one-shots beside them, and a missing clip reported once.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/log.h"
+#include "platform/sdl/mixer_audio.h"
+
+namespace {
+
+TEST(MixerAudio, PlaysLoopsOnOwnChannelsAndOneShotsBesideThem) {
+    std::vector<std::string> errors;
+    int sink = engine::Log::AddSink([&](double, engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(text);
+    });
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);  // unless the test environment chose a driver
+    frontend::MixerAudio audio(TM_SDL_FIXTURES);
+    ASSERT_TRUE(audio.Open());
+    int music = 0, ambience = 0;
+
+    audio.StartLoop(&music, "audio/tick.wav", 0.5f);
+    audio.StartLoop(&ambience, "audio/tick.wav", 1);
+    int a = audio.LoopChannel(&music), b = audio.LoopChannel(&ambience);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(Mix_Playing(a), 1);
+    EXPECT_EQ(Mix_Volume(a, -1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(Mix_Volume(b, -1), MIX_MAX_VOLUME);
+
+    audio.SetLoopVolume(&music, 0);
+    EXPECT_EQ(Mix_Volume(a, -1), 0);
+    EXPECT_EQ(Mix_Playing(a), 1);  // muted, still in its loop
+
+    audio.PlayOneShot("audio/tick.wav", 0.25f);
+    EXPECT_EQ(Mix_Playing(-1), 3);
+    EXPECT_EQ(Mix_Volume(a, -1), 0);
+    EXPECT_EQ(Mix_Volume(b, -1), MIX_MAX_VOLUME);
+
+    audio.StopLoop(&music);
+    EXPECT_EQ(audio.LoopChannel(&music), -1);
+    EXPECT_EQ(Mix_Playing(a), 0);
+    EXPECT_EQ(Mix_Playing(b), 1);
+
+    audio.PlayOneShot("audio/missing.ogg", 1);
+    audio.PlayOneShot("audio/missing.ogg", 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("audio/missing.ogg"), std::string::npos);
+
+    audio.Close();
+    engine::Log::RemoveSink(sink);
+}
+
+}  // namespace

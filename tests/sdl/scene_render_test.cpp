@@ -1,0 +1,291 @@
+// Renders a small scene to PNG and reads the pixels back: plain, rounded, SVG and rotated
+// images, preserved aspect, labels (rich text, alignment, Devanagari shaping), dimmed buttons,
+// the letterbox bars, and missing assets that are skipped with one log line each.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/engine/log.h"
+#include "platform/engine/widgets.h"
+#include "platform/sdl/canvas_view.h"
+#include "platform/sdl/front_end.h"
+#include "platform/sdl/scene_renderer.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+
+// Wider than the canvas's aspect: the canvas is 540 x 960 with 30-pixel bars left and right.
+constexpr int kWidth = 600, kHeight = 960;
+const std::string kFixtures = TM_SDL_FIXTURES;
+const std::string kOutput = TM_SDL_OUTPUT_DIR;
+const std::string kLatinFont = std::string(TM_SYSTEM_FONT_DIR) + "/NotoSans-Regular.ttf";
+const std::string kHindiFont = std::string(TM_SYSTEM_FONT_DIR) + "/NotoSansDevanagari-Regular.ttf";
+const char* const kHindiText = "किताब क्षत्रिय";
+
+const Color kBackground{0.1f, 0.2f, 0.3f, 1};
+
+// A PNG read back as RGBA, addressed in device pixels or canvas coordinates.
+class Png {
+public:
+    explicit Png(const std::string& path) {
+        if (SDL_Surface* raw = IMG_Load(path.c_str())) {
+            surface_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Png() { SDL_FreeSurface(surface_); }
+    bool ok() const { return surface_ && surface_->w == kWidth && surface_->h == kHeight; }
+    SDL_Color At(int x, int y) const {
+        auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    SDL_Color AtCanvas(Vec2 c) const {
+        Vec2 d = view_.ToDevice(c);
+        return At(static_cast<int>(d.x), static_cast<int>(d.y));
+    }
+    const frontend::CanvasView& view() const { return view_; }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    frontend::CanvasView view_ = frontend::CanvasView::Fit(kWidth, kHeight);
+};
+
+testing::AssertionResult Near(SDL_Color got, Color want, int tolerance = 3) {
+    int r = static_cast<int>(std::lround(want.r * 255)), g = static_cast<int>(std::lround(want.g * 255)),
+        b = static_cast<int>(std::lround(want.b * 255));
+    if (std::abs(got.r - r) <= tolerance && std::abs(got.g - g) <= tolerance &&
+        std::abs(got.b - b) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "got (" << int(got.r) << ", " << int(got.g) << ", "
+                                       << int(got.b) << "), want (" << r << ", " << g << ", " << b << ")";
+}
+
+bool IsBackground(SDL_Color c) { return Near(c, kBackground, 2); }
+
+// Device-pixel rectangle of a canvas rectangle given by centre and size.
+struct Box {
+    int left, top, right, bottom;  // right and bottom exclusive
+};
+Box DeviceBox(const Png& png, Vec2 centre, Vec2 size) {
+    Vec2 a = png.view().ToDevice({centre.x - size.x / 2, centre.y + size.y / 2});
+    Vec2 b = png.view().ToDevice({centre.x + size.x / 2, centre.y - size.y / 2});
+    return {static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
+            static_cast<int>(std::ceil(b.x)), static_cast<int>(std::ceil(b.y))};
+}
+
+// Pixels in the box that are not the background ("ink"), with their horizontal extent.
+struct Ink {
+    int count = 0, minX = 1 << 30, maxX = -1;
+    int width() const { return maxX >= minX ? maxX - minX + 1 : 0; }
+};
+Ink InkIn(const Png& png, Box box) {
+    Ink ink;
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, kHeight); ++y)
+        for (int x = std::max(box.left, 0); x < std::min(box.right, kWidth); ++x)
+            if (!IsBackground(png.At(x, y))) {
+                ++ink.count;
+                ink.minX = std::min(ink.minX, x);
+                ink.maxX = std::max(ink.maxX, x);
+            }
+    return ink;
+}
+
+engine::GameObject& Place(engine::GameObject& o, Vec2 at, Vec2 size) {
+    o.localPosition = {at.x, at.y, 0};
+    o.size = size;
+    return o;
+}
+
+engine::Image& AddImage(engine::GameObject& o, Color color, const std::string& sprite = "") {
+    auto& image = o.AddComponent<engine::Image>();
+    image.color = color;
+    image.sprite = sprite;
+    return image;
+}
+
+engine::Text& AddText(engine::GameObject& o, const std::string& text, const std::string& font,
+                      float size, Color color) {
+    auto& label = o.AddComponent<engine::Text>();
+    label.text = text;
+    label.font = font;
+    label.fontSize = size;
+    label.color = color;
+    return label;
+}
+
+// A button with a white plate and a black "OK" label above its centre.
+void AddButton(engine::World& w, const char* name, Vec2 at, bool interactable) {
+    auto& button = Place(w.Create(name), at, {400, 160});
+    AddImage(button, Color::White());
+    button.AddComponent<engine::Button>().interactable = interactable;
+    auto& label = Place(button.AddChild("Label"), {0, 0}, {400, 160});
+    AddText(label, "OK", kLatinFont, 100, Color::Black());
+}
+
+class SceneRenderTest : public WorldTest {
+protected:
+    int sink = 0;
+    std::vector<std::string> errors;
+    void SetUp() override {
+        WorldTest::SetUp();
+        sink = engine::Log::AddSink([this](double, engine::LogLevel level, std::string_view text) {
+            if (level == engine::LogLevel::Error) errors.emplace_back(text);
+        });
+    }
+    void TearDown() override {
+        engine::Log::RemoveSink(sink);
+        WorldTest::TearDown();
+    }
+};
+
+TEST_F(SceneRenderTest, DrawsTheTreeWhereAndAsItsComponentsSay) {
+    LoadScene("Scene", [](engine::World& w) {
+        auto& bg = Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+        bg.AddComponent<engine::SpriteRenderer>().color = kBackground;
+
+        AddImage(Place(w.Create("Rect"), {-300, 700}, {300, 200}), {0.9f, 0.1f, 0.1f, 1});
+        AddImage(Place(w.Create("Rounded"), {300, 700}, {300, 200}), {0.1f, 0.8f, 0.2f, 1})
+            .cornerRadius = 60;
+        AddImage(Place(w.Create("Disc"), {-300, 350}, {240, 240}), {1, 0.5f, 1, 1}, "art/disc.svg");
+        auto& bar = Place(w.Create("Bar"), {300, 350}, {400, 40});
+        bar.localRotationZ = 30;
+        AddImage(bar, {1, 0.9f, 0, 1});
+        AddImage(Place(w.Create("Wide"), {-300, 0}, {240, 240}), Color::White(), "art/wide.svg")
+            .preserveAspect = true;
+        AddText(Place(w.Create("Label"), {0, -200}, {600, 150}), "<color=#00ff00>Hel</color>lo",
+                kLatinFont, 80, Color::White())
+            .align = engine::TextAlign::Left;
+        AddText(Place(w.Create("Hindi"), {0, -420}, {1000, 150}), kHindiText, kHindiFont, 100,
+                Color::White());
+        AddButton(w, "Dimmed", {-250, -700}, false);
+        AddButton(w, "Live", {250, -700}, true);
+        // Inactive objects and disabled components draw nothing.
+        auto& hidden = Place(w.Create("Hidden"), {0, 350}, {100, 100});
+        AddImage(hidden, Color::White());
+        hidden.SetActive(false);
+        AddImage(Place(w.Create("Disabled"), {0, 0}, {100, 100}), Color::White()).SetEnabled(false);
+    });
+    const std::string path = kOutput + "/scene_render.png";
+    ASSERT_TRUE(frontend::RenderToPng(*world, kFixtures, kWidth, kHeight, path));
+    Png png(path);
+    ASSERT_TRUE(png.ok());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    // Letterbox bars, background, hidden and disabled objects.
+    Color bar{frontend::kBarColor.r / 255.f, frontend::kBarColor.g / 255.f, frontend::kBarColor.b / 255.f, 1};
+    EXPECT_TRUE(Near(png.At(5, 480), bar));
+    EXPECT_TRUE(Near(png.At(kWidth - 5, 480), bar));
+    EXPECT_TRUE(Near(png.AtCanvas({0, 520}), kBackground));
+    EXPECT_TRUE(Near(png.AtCanvas({0, 350}), kBackground));
+    EXPECT_TRUE(Near(png.AtCanvas({0, 0}), kBackground));
+
+    // Plain rectangle: its colour inside, the background just outside.
+    EXPECT_TRUE(Near(png.AtCanvas({-300, 700}), {0.9f, 0.1f, 0.1f, 1}));
+    EXPECT_TRUE(Near(png.AtCanvas({-300 + 140, 700 + 90}), {0.9f, 0.1f, 0.1f, 1}));
+    EXPECT_TRUE(Near(png.AtCanvas({-300 + 165, 700}), kBackground));
+    EXPECT_TRUE(Near(png.AtCanvas({-300, 700 + 110}), kBackground));
+
+    // Rounded rectangle: filled along its edges, cut at its corners.
+    EXPECT_TRUE(Near(png.AtCanvas({300, 700}), {0.1f, 0.8f, 0.2f, 1}));
+    EXPECT_TRUE(Near(png.AtCanvas({300 + 145, 700}), {0.1f, 0.8f, 0.2f, 1}));
+    EXPECT_TRUE(Near(png.AtCanvas({300 + 145, 700 + 95}), kBackground));
+
+    // SVG sprite tinted by the image colour: orange disc times (1, 0.5, 1); transparent corners.
+    EXPECT_TRUE(Near(png.AtCanvas({-300, 350}), {0xf0 / 255.f, 0x80 / 255.f * 0.5f, 0x20 / 255.f, 1}));
+    EXPECT_TRUE(Near(png.AtCanvas({-300 + 110, 350 + 110}), kBackground));
+
+    // Bar turned 30 degrees counter-clockwise: its right end rises.
+    float c = std::cos(30 * 3.14159265f / 180), s = std::sin(30 * 3.14159265f / 180);
+    EXPECT_TRUE(Near(png.AtCanvas({300 + 160 * c, 350 + 160 * s}), {1, 0.9f, 0, 1}));
+    EXPECT_TRUE(Near(png.AtCanvas({300 + 160 * c, 350 - 160 * s}), kBackground));
+    EXPECT_TRUE(Near(png.AtCanvas({300 - 160 * c, 350 - 160 * s}), {1, 0.9f, 0, 1}));
+
+    // 2:1 picture kept at its aspect inside a square: full width, half height.
+    EXPECT_TRUE(Near(png.AtCanvas({-300, 0}), {0x20 / 255.f, 0x80 / 255.f, 0xf0 / 255.f, 1}));
+    EXPECT_TRUE(Near(png.AtCanvas({-300 + 110, 0}), {0x20 / 255.f, 0x80 / 255.f, 0xf0 / 255.f, 1}));
+    EXPECT_TRUE(Near(png.AtCanvas({-300, 90}), kBackground));
+
+    // Label: ink of both colours inside its rectangle, starting at its left edge; none around it.
+    Box label = DeviceBox(png, {0, -200}, {600, 150});
+    int green = 0, white = 0;
+    for (int y = label.top; y < label.bottom; ++y)
+        for (int x = label.left; x < label.right; ++x) {
+            SDL_Color p = png.At(x, y);
+            if (p.g > 220 && p.r < 60 && p.b < 60) ++green;
+            if (p.r > 220 && p.g > 220 && p.b > 220) ++white;
+        }
+    EXPECT_GT(green, 20);
+    EXPECT_GT(white, 20);
+    Ink labelInk = InkIn(png, label);
+    EXPECT_GE(labelInk.minX, label.left);
+    EXPECT_LE(labelInk.minX, label.left + 10);
+    EXPECT_EQ(InkIn(png, {label.left - 20, label.top - 20, label.right + 20, label.top}).count, 0);
+    EXPECT_EQ(InkIn(png, {label.left - 20, label.bottom, label.right + 20, label.bottom + 20}).count, 0);
+    EXPECT_EQ(InkIn(png, {label.left - 20, label.top, label.left, label.bottom}).count, 0);
+
+    // Devanagari is shaped: conjuncts and vowel signs make it narrower than its unshaped glyphs.
+    Ink hindi = InkIn(png, DeviceBox(png, {0, -420}, {1000, 150}));
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* font = TTF_OpenFont(kHindiFont.c_str(), 50);  // 100 canvas pixels at scale 0.5
+    ASSERT_NE(font, nullptr);
+    int unshaped = 0;
+    TTF_SizeUTF8(font, kHindiText, &unshaped, nullptr);
+    TTF_CloseFont(font);
+    TTF_Quit();
+    EXPECT_GT(hindi.width(), unshaped / 2);
+    EXPECT_LT(hindi.width(), unshaped * 9 / 10);
+
+    // Buttons: the live one's plate is white and its label black; the dimmed one's plate is
+    // 0.78 grey at half alpha over the background, and its label lighter.
+    EXPECT_TRUE(Near(png.AtCanvas({250 - 170, -700 + 60}), Color::White()));
+    Color plate = Color::White() * frontend::kDimmed;
+    Color blended{plate.r * plate.a + kBackground.r * (1 - plate.a),
+                  plate.g * plate.a + kBackground.g * (1 - plate.a),
+                  plate.b * plate.a + kBackground.b * (1 - plate.a), 1};
+    EXPECT_TRUE(Near(png.AtCanvas({-250 - 170, -700 + 60}), blended, 4));
+    auto darkest = [&](Vec2 centre) {
+        Box b = DeviceBox(png, centre, {200, 120});
+        int least = 255;
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x) least = std::min<int>(least, png.At(x, y).r);
+        return least;
+    };
+    EXPECT_LT(darkest({250, -700}), 20);
+    EXPECT_GT(darkest({-250, -700}), 40);
+}
+
+TEST_F(SceneRenderTest, SkipsMissingAssetsWithOneErrorLineEach) {
+    LoadScene("Scene", [](engine::World& w) {
+        auto& bg = Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+        bg.AddComponent<engine::SpriteRenderer>().color = kBackground;
+        AddImage(Place(w.Create("NoArt"), {0, 400}, {200, 200}), Color::White(), "art/missing.svg");
+        AddText(Place(w.Create("NoFont"), {0, 0}, {400, 100}), "text", "fonts/missing.ttf", 60,
+                Color::White());
+        AddImage(Place(w.Create("Rect"), {0, -400}, {200, 200}), {0.9f, 0.1f, 0.1f, 1});
+    });
+    const std::string path = kOutput + "/missing_assets.png";
+    ASSERT_TRUE(frontend::RenderToPng(*world, kFixtures, kWidth, kHeight, path));
+    Frames(1);
+    ASSERT_TRUE(frontend::RenderToPng(*world, kFixtures, kWidth, kHeight, path));
+
+    ASSERT_EQ(errors.size(), 2u);
+    std::sort(errors.begin(), errors.end());
+    EXPECT_NE(errors[0].find("art/missing.svg"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("fonts/missing.ttf"), std::string::npos) << errors[1];
+    Png png(path);
+    ASSERT_TRUE(png.ok());
+    EXPECT_TRUE(Near(png.AtCanvas({0, 400}), kBackground));
+    EXPECT_TRUE(Near(png.AtCanvas({0, 0}), kBackground));
+    EXPECT_TRUE(Near(png.AtCanvas({0, -400}), {0.9f, 0.1f, 0.1f, 1}));
+}
+
+}  // namespace
