@@ -110,11 +110,7 @@ void MainEvent::GameOverScreen(int crtBest) {
     UserRecord::SetBest(crtBest);
     textScoreBest->text = ZeroPad(UserRecord::GetBest(), 3);
     textScoreCrt->text = ZeroPad(crtBest, 3);
-    popIns_.Stop(*this, *GameOver);
-    Blur->SetActive(true);
-    GameOver->localScale = {0, 0, 0};
-    GameOver->SetActive(true);
-    popIns_.Start(*this, *GameOver);
+    OpenPopup(*Blur, *GameOver);
 }
 
 void MainEvent::ShowFinish() {
@@ -122,11 +118,15 @@ void MainEvent::ShowFinish() {
     bool english = UserRecord::GetLang() != 0;
     HindiFinsh->SetActive(!english);
     EnglishFinish->SetActive(english);
-    popIns_.Stop(*this, *Finish);
-    FinishBack->SetActive(true);
-    Finish->localScale = {0, 0, 0};
-    Finish->SetActive(true);
-    popIns_.Start(*this, *Finish);
+    OpenPopup(*FinishBack, *Finish);
+}
+
+void MainEvent::OpenPopup(engine::GameObject& backdrop, engine::GameObject& popup) {
+    popIns_.Stop(*this, popup);
+    backdrop.SetActive(true);
+    popup.localScale = {0, 0, 0};
+    popup.SetActive(true);
+    popIns_.Start(*this, popup);
 }
 
 // ------------------------------------------------------------------------- RewardPopup

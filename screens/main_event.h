@@ -54,6 +54,8 @@ public:
     engine::Routine EffectPopup(engine::GameObject& popup) { return PopIn(popup); }
 
 private:
+    // Shows the backdrop and grows the popup from nothing, restarting a pop-in still running.
+    void OpenPopup(engine::GameObject& backdrop, engine::GameObject& popup);
     PopIns popIns_;
 };
 

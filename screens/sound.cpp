@@ -1,6 +1,6 @@
 #include "screens/sound.h"
 
-#include "platform/engine/world.h"
+#include "platform/engine/single_instance.h"
 #include "record/user_record.h"
 
 namespace tilemoor {
@@ -9,18 +9,9 @@ namespace {
 bool SoundOn() { return UserRecord::GetMusic() == 0; }
 }  // namespace
 
-void Sound::Awake() {
-    if (instance && instance != this) {
-        world().Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    world().DontDestroyOnLoad(gameObject());
-}
+void Sound::Awake() { engine::ClaimSingleInstance(instance, *this); }
 
-void Sound::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void Sound::OnDestroy() { engine::ReleaseSingleInstance(instance, *this); }
 
 void Sound::PlaySfx(engine::AudioSource* sfx) {
     if (SoundOn()) sfx->Play();

@@ -3,7 +3,7 @@
 #include "data/constant.h"
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
-#include "platform/engine/world.h"
+#include "platform/engine/single_instance.h"
 
 namespace tilemoor {
 
@@ -13,19 +13,12 @@ constexpr float kToastY = -700;
 }  // namespace
 
 void Ads::Awake() {
-    if (instance && instance != this) {
-        world().Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    world().DontDestroyOnLoad(gameObject());
+    if (!engine::ClaimSingleInstance(instance, *this)) return;
     world().SetSortOrder(gameObject(), kOverlayOrder);
     BuildToast();
 }
 
-void Ads::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void Ads::OnDestroy() { engine::ReleaseSingleInstance(instance, *this); }
 
 void Ads::BuildToast() {
     toast_ = &gameObject().AddChild("Toast");

@@ -172,13 +172,7 @@ void DesktopAppServices::OpenURL(const std::string& url) {
 }
 
 engine::LocalDate DesktopAppServices::Now() const {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    std::tm local = LocalTimeNow();
     engine::LocalDate date;
     date.year = local.tm_year + 1900;
     date.month = local.tm_mon + 1;

@@ -110,4 +110,15 @@ bool EnsureDirectory(const std::filesystem::path& dir, std::string* error) {
     return false;
 }
 
+std::tm LocalTimeNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return local;
+}
+
 }  // namespace os

@@ -4,10 +4,14 @@
 // share picture). On Linux these follow the XDG base directory rules; macOS and Windows use their
 // usual per-user folders. The functions only compute paths; EnsureDirectory creates them.
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
 namespace os {
+
+// The current local time, broken down.
+std::tm LocalTimeNow();
 
 // The per-user data folder of the game, e.g. ~/.local/share/tilemoor. Empty when the platform
 // gives no home folder at all.

@@ -186,13 +186,7 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
 
 // "20250131-142501", local time, for the name of a moved-aside file.
 std::string TimeStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    std::tm local = LocalTimeNow();
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
     return buffer;

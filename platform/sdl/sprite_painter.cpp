@@ -90,9 +90,7 @@ SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {
 
 SpritePainter::SpritePainter(SDL_Renderer* renderer, const Assets& assets, TextureCache& cache)
     : renderer_(renderer), assets_(assets), cache_(cache) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
-        maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
+    maxTexture_ = MaxTextureSide(renderer_);
     if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
         SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
         white_ = SDL_CreateTextureFromSurface(renderer_, s);

@@ -80,9 +80,7 @@ bool HasDevanagari(std::string_view s) {
 
 TextPainter::TextPainter(SDL_Renderer* renderer, const Assets& assets, TextureCache& cache)
     : renderer_(renderer), assets_(assets), cache_(cache) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
-        maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
+    maxTexture_ = MaxTextureSide(renderer_);
 }
 
 TextPainter::~TextPainter() {

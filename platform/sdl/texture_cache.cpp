@@ -1,6 +1,15 @@
 #include "platform/sdl/texture_cache.h"
 
+#include <algorithm>
+
 namespace frontend {
+
+int MaxTextureSide(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0)
+        return std::min(info.max_texture_width, info.max_texture_height);
+    return 8192;
+}
 
 TextureCache::~TextureCache() {
     for (auto& slot : lru_) SDL_DestroyTexture(slot.entry.texture);

@@ -13,6 +13,9 @@
 
 namespace frontend {
 
+// The largest texture side the renderer takes (8192 when it does not say).
+int MaxTextureSide(SDL_Renderer* renderer);
+
 class TextureCache {
 public:
     struct Entry {
