@@ -35,7 +35,9 @@ public:
 private:
     void Turn() {
         angle_ += 180;
-        engine::Tweens::Current().RotateZ(gameObject(), angle_, 1.5f).OnComplete([this] { Turn(); });
+        engine::Tweens::Current().RotateZ(gameObject(), angle_, 1.5f).OnComplete([this] {
+            Turn();
+        });
     }
     float angle_ = 0;
 };
@@ -98,8 +100,9 @@ void BuildDemoScene(engine::World& world) {
     Label(canvas, "Cycling", "Loading", 64, {600, 100}).gameObject().AddComponent<DotCycler>();
     canvas.children().back()->localPosition = {0, -20, 0};
 
-    Label(canvas, "Hindi", "नमस्ते दुनिया", 72, {900, 130}, Constant::FONT_FILES[0]).gameObject().localPosition = {
-        0, -160, 0};
+    Label(canvas, "Hindi", "नमस्ते दुनिया", 72, {900, 130}, Constant::FONT_FILES[0])
+        .gameObject()
+        .localPosition = {0, -160, 0};
 
     GameObject& button = canvas.AddChild("BtnTap");
     button.localPosition = {0, -380, 0};

@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", options.dataDir,
                    "Folder for the player record and logs (default: the user's data folder; "
                    "headless: a fresh temporary folder)");
-    cli.add_option("--config", options.config, "Settings file (default: settings.toml in the "
-                                                "user's config folder)");
+    cli.add_option("--config", options.config,
+                   "Settings file (default: settings.toml in the "
+                   "user's config folder)");
     cli.add_option("--seed", options.seed, "Seed of the random source");
     cli.add_option("--log-out", options.logOut, "Also write every log line to this file");
     cli.add_option("--events-out", options.eventsOut,

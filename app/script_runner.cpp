@@ -49,11 +49,13 @@ nlohmann::json DumpObject(const GameObject& o) {
     j["size"] = {o.size.x, o.size.y};
     for (auto& c : o.components()) {
         if (auto* t = dynamic_cast<engine::Text*>(c.get()))
-            j["text"] = {{"text", t->text}, {"font", t->font}, {"size", t->fontSize},
+            j["text"] = {{"text", t->text},
+                         {"font", t->font},
+                         {"size", t->fontSize},
                          {"color", ColorJson(t->color)}};
         else if (auto* i = dynamic_cast<engine::Image*>(c.get()))
-            j["image"] = {{"sprite", i->sprite}, {"color", ColorJson(i->color)},
-                          {"enabled", i->enabled()}};
+            j["image"] = {
+                {"sprite", i->sprite}, {"color", ColorJson(i->color)}, {"enabled", i->enabled()}};
         else if (auto* b = dynamic_cast<engine::Button*>(c.get()))
             j["button"] = {{"interactable", b->interactable}};
         else if (auto* s = dynamic_cast<engine::Slider*>(c.get()))
@@ -72,7 +74,8 @@ nlohmann::json DumpObject(const GameObject& o) {
 
 ScriptRunner::ScriptRunner(engine::World& world, headless::HeadlessAppServices& app)
     : world_(world), app_(app) {
-    logSink_ = engine::Log::AddSink([this](double t, engine::LogLevel level, std::string_view text) {
+    logSink_ = engine::Log::AddSink([this](double t, engine::LogLevel level,
+                                           std::string_view text) {
         logLines_.push_back(Fmt(t) + " " + engine::Log::LevelName(level) + " " + std::string(text));
     });
     RegisterBuiltins();
@@ -275,7 +278,8 @@ void ScriptRunner::Expect(const Args& a) {
             c = label->color;
         else
             throw ScriptError("'" + rest[0] + "' has no label or image");
-        double want[4] = {ToNumber(rest[1]), ToNumber(rest[2]), ToNumber(rest[3]), ToNumber(rest[4])};
+        double want[4] = {ToNumber(rest[1]), ToNumber(rest[2]), ToNumber(rest[3]),
+                          ToNumber(rest[4])};
         double got[4] = {c.r, c.g, c.b, c.a};
         bool ok = true;
         for (int i = 0; i < 4; ++i) ok = ok && Near(got[i], want[i], 0.01);
@@ -286,7 +290,8 @@ void ScriptRunner::Expect(const Args& a) {
         auto s = Object(rest[0]).localScale;
         bool ok = Near(s.x, ToNumber(rest[1]), 0.01) && Near(s.y, ToNumber(rest[2]), 0.01) &&
                   Near(s.z, ToNumber(rest[3]), 0.01);
-        check(ok, rest[1] + " " + rest[2] + " " + rest[3], Fmt(s.x) + " " + Fmt(s.y) + " " + Fmt(s.z));
+        check(ok, rest[1] + " " + rest[2] + " " + rest[3],
+              Fmt(s.x) + " " + Fmt(s.y) + " " + Fmt(s.z));
     } else if (what == "position") {
         Arity(rest, 3, "expect position NAME X Y");
         auto p = Object(rest[0]).localPosition;
@@ -345,8 +350,8 @@ int ScriptRunner::Run(std::istream& script, std::ostream& out, std::ostream& err
                 throw ScriptError("unknown command '" + words[0] + "'");
             it->second(Args(words.begin() + 1, words.end()));
         } catch (const ExpectFailed& f) {
-            err << "FAIL line " << number << ": " << line << ": expected " << f.expected
-                << ", got " << f.got << "\n";
+            err << "FAIL line " << number << ": " << line << ": expected " << f.expected << ", got "
+                << f.got << "\n";
             return 1;
         } catch (const ScriptError& e) {
             err << "ERROR line " << number << ": " << e.what() << "\n";

@@ -1,10 +1,10 @@
 #include "app/settings.h"
 
-#include <limits>
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -70,8 +70,8 @@ bool IsServiceAddress(const std::string& text) {
 // name@domain, without blanks.
 bool IsEmailAddress(const std::string& text) {
     size_t at = text.find('@');
-    return !HasBlankOrControl(text) && at != std::string::npos && at > 0 &&
-           at + 1 < text.size() && text.find('@', at + 1) == std::string::npos;
+    return !HasBlankOrControl(text) && at != std::string::npos && at > 0 && at + 1 < text.size() &&
+           text.find('@', at + 1) == std::string::npos;
 }
 
 Rule AnyText() { return {}; }
@@ -84,8 +84,7 @@ Rule EmailAddress() { return {IsEmailAddress, nullptr, "must be an e-mail addres
 // A number of seconds above 0 (or from 0, when `zeroAllowed`) up to `most`.
 Rule Seconds(bool zeroAllowed, double most) {
     std::string limit = std::to_string(static_cast<int>(most));
-    return {nullptr,
-            [=](double v) { return (zeroAllowed ? v >= 0 : v > 0) && v <= most; },
+    return {nullptr, [=](double v) { return (zeroAllowed ? v >= 0 : v > 0) && v <= most; },
             zeroAllowed ? "must be a number of seconds from 0 to " + limit
                         : "must be a number of seconds above 0 and at most " + limit};
 }
@@ -95,8 +94,7 @@ std::vector<Field> Fields(Settings& s) {
         {"store", "rate_url", &s.store.rateUrl, WebAddress()},
         {"store", "download_url", &s.store.downloadUrl, WebAddress()},
         {"remote_config", "url", &s.remoteConfig.url, ServiceAddress()},
-        {"remote_config", "timeout_seconds", &s.remoteConfig.timeoutSeconds,
-         Seconds(false, 60)},
+        {"remote_config", "timeout_seconds", &s.remoteConfig.timeoutSeconds, Seconds(false, 60)},
         {"analytics", "collector_url", &s.analytics.collectorUrl, ServiceAddress()},
         {"analytics", "game_key", &s.analytics.gameKey, AnyText()},
         {"analytics", "secret_key", &s.analytics.secretKey, AnyText()},
@@ -113,13 +111,20 @@ std::vector<Field> Fields(Settings& s) {
 // The type of a TOML value as the player wrote it.
 const char* TypeName(const toml::node& node) {
     switch (node.type()) {
-        case toml::node_type::string: return "text";
-        case toml::node_type::integer: return "an integer";
-        case toml::node_type::floating_point: return "a floating-point number";
-        case toml::node_type::boolean: return "true or false";
-        case toml::node_type::table: return "a table";
-        case toml::node_type::array: return "an array";
-        default: return "a date or time";
+        case toml::node_type::string:
+            return "text";
+        case toml::node_type::integer:
+            return "an integer";
+        case toml::node_type::floating_point:
+            return "a floating-point number";
+        case toml::node_type::boolean:
+            return "true or false";
+        case toml::node_type::table:
+            return "a table";
+        case toml::node_type::array:
+            return "an array";
+        default:
+            return "a date or time";
     }
 }
 
@@ -160,8 +165,8 @@ void ApplyDocument(const toml::table& document, const std::string& path, Setting
                    std::vector<Complaint>& complaints) {
     std::vector<Field> fields = Fields(settings);
     auto complain = [&](const toml::source_region& source, std::string text) {
-        complaints.push_back({static_cast<int64_t>(source.begin.line),
-                              Where(path, source) + std::move(text)});
+        complaints.push_back(
+            {static_cast<int64_t>(source.begin.line), Where(path, source) + std::move(text)});
     };
     for (const auto& [tableName, tableNode] : document) {
         const toml::table* table = tableNode.as_table();

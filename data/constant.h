@@ -22,7 +22,7 @@
 namespace tilemoor {
 
 class Constant {
-  public:
+public:
     enum MODE : std::int32_t { CLASSIC = 0, TIME = 1 };
 
     static MODE cMode;                        // mode of the game scene being played or loaded

@@ -46,7 +46,9 @@ bool WordGameManager::IsKeptByHint(const engine::GameObject& o) const {
     return !FRESH_WORD && Info(o).IsHintUse;
 }
 
-const std::string& WordGameManager::EntryInPlay() const { return ListInPlay()[Constant::CRT_COUNT]; }
+const std::string& WordGameManager::EntryInPlay() const {
+    return ListInPlay()[Constant::CRT_COUNT];
+}
 
 std::vector<std::string> WordGameManager::UnitsInPlay() const {
     return Constant::Units(EntryInPlay(), English());

@@ -62,7 +62,9 @@ void MainEvent::SetTotalHint() {
     NoteAd->SetActive(false);
 }
 
-void MainEvent::SetShuffleRate() { textShufflePrice->text = std::to_string(Constant::SHUFFLE_RATE); }
+void MainEvent::SetShuffleRate() {
+    textShufflePrice->text = std::to_string(Constant::SHUFFLE_RATE);
+}
 
 void MainEvent::ShowTutoBtnLogic() {
     if (UserRecord::GetTuto() != 0 || Constant::cMode != Constant::CLASSIC) return;

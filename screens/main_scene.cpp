@@ -131,8 +131,8 @@ void BuildMainScene(engine::World& world) {
     // Word slots, and the reward star that flies up from them.
     GameObject& board = ui::Node(canvas, "Board", {0, 330}, {1000, 240});
     for (int i = 0; i < 4; ++i) {
-        GameObject& tile = ui::Node(board, "tileQus" + std::to_string(i),
-                                    {-330.f + 220.f * i, 0}, {kSlotSize, kSlotSize});
+        GameObject& tile = ui::Node(board, "tileQus" + std::to_string(i), {-330.f + 220.f * i, 0},
+                                    {kSlotSize, kSlotSize});
         auto& face = tile.AddComponent<engine::Image>();
         face.sprite = "art/slot.svg";
         face.raycastTarget = false;
@@ -190,13 +190,14 @@ void BuildMainScene(engine::World& world) {
     note.AddComponent<engine::Image>().sprite = "art/badge.svg";
     note.GetComponent<engine::Image>()->raycastTarget = false;
     screen.NoteCount = &note;
-    screen.textTotalHint = &ui::Label(note, "textTotalHint", "∞", {0, 2}, {96, 96}, 60,
-                                      Color::White(), latin);
+    screen.textTotalHint =
+        &ui::Label(note, "textTotalHint", "∞", {0, 2}, {96, 96}, 60, Color::White(), latin);
     GameObject& noteAd = ui::Node(hint, "NoteAd", {110, 62}, {96, 96});
     noteAd.AddComponent<engine::Image>().sprite = "art/badge.svg";
     noteAd.SetActive(false);
     screen.NoteAd = &noteAd;
-    auto& hintMask = ui::Block(hint, "MaskHint", {0, 0}, {320, 160}, {0.1f, 0.08f, 0.14f, 0.5f}, 80);
+    auto& hintMask =
+        ui::Block(hint, "MaskHint", {0, 0}, {320, 160}, {0.1f, 0.08f, 0.14f, 0.5f}, 80);
     screen.MaskHint = &hintMask.gameObject();
 
     GameObject& shuffle = ui::Node(bottom, "ButtonShuffle", {230, 0}, {320, 160});
@@ -228,11 +229,11 @@ void BuildMainScene(engine::World& world) {
     GameObject& ray = ui::Picture(reward, "Ray", "art/ray.svg", {0, 40}, {1150, 1150}).gameObject();
     ray.SetActive(false);
     ui::Picture(reward, "Face", "art/panel.svg", {0, 0}, {800, 700});
-    captions[0] = &ui::Label(reward, "RewardTitle", Constant::MAIN_ENGLISH[0], {0, 268},
-                             {720, 110}, 60, Color::White());
+    captions[0] = &ui::Label(reward, "RewardTitle", Constant::MAIN_ENGLISH[0], {0, 268}, {720, 110},
+                             60, Color::White());
     ui::Picture(reward, "RewardStar", "art/star.svg", {0, 50}, {230, 230});
-    captions[1] = &ui::Label(reward, "RewardMessage", Constant::MAIN_ENGLISH[1], {0, -120},
-                             {720, 100}, 52);
+    captions[1] =
+        &ui::Label(reward, "RewardMessage", Constant::MAIN_ENGLISH[1], {0, -120}, {720, 100}, 52);
     auto& rewardController = reward.AddComponent<RewardPopup>();
     rewardController.Blur = rewardBlur;
     rewardController.Popup = &reward;
@@ -248,14 +249,14 @@ void BuildMainScene(engine::World& world) {
     ui::Picture(over, "Face", "art/panel.svg", {0, 0}, {800, 700});
     captions[11] = &ui::Label(over, "GameOverTitle", Constant::MAIN_ENGLISH[11], {0, 268},
                               {720, 110}, 64, Color::White());
-    captions[12] = &ui::Label(over, "CurrentLabel", Constant::MAIN_ENGLISH[12], {-180, 120},
-                              {360, 80}, 44);
-    screen.textScoreCrt = &ui::Label(over, "textScoreCrt", "000", {-180, 20}, {340, 120}, 96,
-                                     ui::kCoral);
-    captions[13] = &ui::Label(over, "BestLabel", Constant::MAIN_ENGLISH[13], {180, 120},
-                              {360, 80}, 44);
-    screen.textScoreBest = &ui::Label(over, "textScoreBest", "000", {180, 20}, {340, 120}, 96,
-                                      ui::kTeal);
+    captions[12] =
+        &ui::Label(over, "CurrentLabel", Constant::MAIN_ENGLISH[12], {-180, 120}, {360, 80}, 44);
+    screen.textScoreCrt =
+        &ui::Label(over, "textScoreCrt", "000", {-180, 20}, {340, 120}, 96, ui::kCoral);
+    captions[13] =
+        &ui::Label(over, "BestLabel", Constant::MAIN_ENGLISH[13], {180, 120}, {360, 80}, 44);
+    screen.textScoreBest =
+        &ui::Label(over, "textScoreBest", "000", {180, 20}, {340, 120}, 96, ui::kTeal);
     ExitButtons(over, screen);
     screen.GameOver = &over;
 
@@ -264,8 +265,8 @@ void BuildMainScene(engine::World& world) {
     GameObject& finish = PopupPanel(finishLayer, "Finish", screen.FinishBack);
     ui::Picture(finish, "Face", "art/panel.svg", {0, 0}, {800, 700});
     ui::Picture(finish, "FinishStar", "art/star.svg", {0, 268}, {150, 150});
-    screen.HindiFinsh = &ui::Label(finish, "HindiFinsh", TwoLines(Constant::FINISH_HINDI),
-                                   {0, 40}, {720, 260}, 50, ui::kInk, Constant::FONT_FILES[0])
+    screen.HindiFinsh = &ui::Label(finish, "HindiFinsh", TwoLines(Constant::FINISH_HINDI), {0, 40},
+                                   {720, 260}, 50, ui::kInk, Constant::FONT_FILES[0])
                              .gameObject();
     screen.EnglishFinish = &ui::Label(finish, "EnglishFinish", TwoLines(Constant::FINISH_ENGLISH),
                                       {0, 40}, {720, 260}, 50)

@@ -10,10 +10,10 @@
 namespace tilemoor::ui {
 
 // The palette shared by the screens.
-inline constexpr engine::Color kInk{0.23f, 0.18f, 0.29f, 1};     // dark plum text
-inline constexpr engine::Color kTeal{0.16f, 0.62f, 0.56f, 1};    // calm accent
-inline constexpr engine::Color kCoral{0.93f, 0.45f, 0.38f, 1};   // warm accent
-inline constexpr engine::Color kTile{0.97f, 0.64f, 0.36f, 1};    // letter tiles
+inline constexpr engine::Color kInk{0.23f, 0.18f, 0.29f, 1};       // dark plum text
+inline constexpr engine::Color kTeal{0.16f, 0.62f, 0.56f, 1};      // calm accent
+inline constexpr engine::Color kCoral{0.93f, 0.45f, 0.38f, 1};     // warm accent
+inline constexpr engine::Color kTile{0.97f, 0.64f, 0.36f, 1};      // letter tiles
 inline constexpr engine::Color kShade{0.08f, 0.06f, 0.12f, 0.6f};  // dimming behind popups
 
 engine::GameObject& Node(engine::GameObject& parent, const std::string& name, engine::Vec2 pos,
@@ -25,8 +25,8 @@ engine::Image& Picture(engine::GameObject& parent, const std::string& name,
 engine::Image& Block(engine::GameObject& parent, const std::string& name, engine::Vec2 pos,
                      engine::Vec2 size, engine::Color color, float cornerRadius = 0);
 engine::Text& Label(engine::GameObject& parent, const std::string& name, const std::string& text,
-                    engine::Vec2 pos, engine::Vec2 size, float fontSize,
-                    engine::Color color = kInk, const std::string& font = {});
+                    engine::Vec2 pos, engine::Vec2 size, float fontSize, engine::Color color = kInk,
+                    const std::string& font = {});
 // Makes the object a button that calls `onClick`.
 engine::Button& MakeButton(engine::GameObject& object, std::function<void()> onClick);
 // A round button with an icon on it, named after its handler.

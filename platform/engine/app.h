@@ -25,7 +25,8 @@ public:
     virtual void OpenURL(const std::string& url) = 0;
     virtual std::string TemporaryCachePath() const = 0;
     virtual LocalDate Now() const = 0;
-    virtual std::string PlatformCode() const = 0;  // "linux", "windows", "osx", "android", "headless"
+    virtual std::string PlatformCode()
+        const = 0;  // "linux", "windows", "osx", "android", "headless"
     virtual Reachability InternetReachability() const = 0;
 };
 

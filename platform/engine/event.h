@@ -28,9 +28,8 @@ public:
     template <class T>
     void Unsubscribe(T* object, void (T::*method)(Args...)) {
         Key key = Key::Of(method);
-        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) {
-            return e->object == object && e->key == key;
-        });
+        auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [&](const auto& e) { return e->object == object && e->key == key; });
         if (it == entries_.end()) return;
         (*it)->removed = true;
         entries_.erase(it);

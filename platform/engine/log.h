@@ -26,7 +26,9 @@ public:
     // The clock that stamps lines; the running world installs its game clock here.
     static void SetClock(std::function<double()> clock);
 
-    static const char* LevelName(LogLevel level) { return level == LogLevel::Info ? "INFO" : "ERROR"; }
+    static const char* LevelName(LogLevel level) {
+        return level == LogLevel::Info ? "INFO" : "ERROR";
+    }
 };
 
 }  // namespace engine

@@ -21,7 +21,9 @@ void Component::StopAllCoroutines() { object_->world().StopRoutinesOf(*this); }
 void Component::Invoke(const std::string& name, double seconds) {
     object_->world().AddInvoke(*this, name, seconds);
 }
-void Component::CancelInvoke(const std::string& name) { object_->world().CancelInvoke(*this, name); }
+void Component::CancelInvoke(const std::string& name) {
+    object_->world().CancelInvoke(*this, name);
+}
 bool Component::IsInvoking(const std::string& name) const {
     return object_->world().IsInvoking(*this, name);
 }
@@ -77,7 +79,8 @@ Affine GameObject::LocalToCanvas() const {
 Rect GameObject::CanvasRect() const {
     Affine m = LocalToCanvas();
     float hw = size.x / 2, hh = size.y / 2;
-    Vec2 corners[4] = {m.Apply({-hw, -hh}), m.Apply({hw, -hh}), m.Apply({hw, hh}), m.Apply({-hw, hh})};
+    Vec2 corners[4] = {m.Apply({-hw, -hh}), m.Apply({hw, -hh}), m.Apply({hw, hh}),
+                       m.Apply({-hw, hh})};
     float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
     for (auto& p : corners) {
         minX = std::min(minX, p.x);

@@ -2,11 +2,13 @@
 // The scene tree: game objects with a transform and a list of components.
 //
 // Lifecycle of a component (the order every controller relies on):
-//  1. Awake     once, when its object is first active in hierarchy: at creation when created active,
+//  1. Awake     once, when its object is first active in hierarchy: at creation when created
+//  active,
 //               otherwise when first activated. While a scene is being built, Awake and OnEnable
 //               of the scene's objects run after the builder has created every object, in tree
 //               order (parent before children, siblings in order, components in order of adding).
-//  2. OnEnable  each time it becomes live: its object active in hierarchy and the component enabled.
+//  2. OnEnable  each time it becomes live: its object active in hierarchy and the component
+//  enabled.
 //               Right after Awake on the first time.
 //  3. Start     once, before its first Update, in the first frame in which it is live; so Start
 //               always runs after every object of its scene has been created and awoken.

@@ -7,7 +7,8 @@
 // application is paused.
 //
 // A wait of s seconds that begins at game time T resumes on the first frame whose time is at least
-// T + s; at 60 frames a second, Wait(0.3f) resumes 18 frames later. Wait(0) resumes on the next frame.
+// T + s; at 60 frames a second, Wait(0.3f) resumes 18 frames later. Wait(0) resumes on the next
+// frame.
 
 #include <coroutine>
 #include <cstdint>
@@ -22,8 +23,8 @@ class Routine {
 public:
     struct promise_type {
         ResumeAt resumeAt = ResumeAt::Start;
-        double resumeTime = 0;      // for ResumeAt::Time
-        uint64_t resumeFrame = 0;   // for NextFrame: the frame after this one
+        double resumeTime = 0;     // for ResumeAt::Time
+        uint64_t resumeFrame = 0;  // for NextFrame: the frame after this one
 
         promise_type() { ++liveFrames; }
         ~promise_type() { --liveFrames; }
@@ -108,7 +109,9 @@ struct NextFrame {
 // co_await EndOfFrame(): resume at the end of this frame, after the tweens and before rendering.
 struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().resumeAt = ResumeAt::EndOfFrame; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().resumeAt = ResumeAt::EndOfFrame;
+    }
     void await_resume() const noexcept {}
 };
 

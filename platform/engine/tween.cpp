@@ -19,7 +19,8 @@ TweenRef& TweenRef::OnComplete(std::function<void()> callback) {
 Tweens& Tweens::Current() { return World::Current().tweens(); }
 
 TweenRef Tweens::Add(GameObject& target, Kind kind, Vec3 from, Vec3 to, float duration) {
-    Tween t{nextId_++, target.id(), kind, from, to, std::max(0.f, duration), 0, RoutineClock::frame};
+    Tween t{nextId_++, target.id(),        kind, from, to, std::max(0.f, duration),
+            0,         RoutineClock::frame};
     auto& list = stepping_ ? added_ : tweens_;
     list.push_back(std::move(t));
     return {this, list.back().id};
@@ -123,7 +124,7 @@ void Tweens::Step(World& world, double deltaTime, uint64_t frame) {
         Tween& t = tweens_[i];
         if (!t.initialised) {
             t.initialised = true;
-            t.from = t.kind == Kind::Scale ? target->localScale
+            t.from = t.kind == Kind::Scale     ? target->localScale
                      : t.kind == Kind::RotateZ ? Vec3{0, 0, target->localRotationZ}
                                                : target->localPosition;
         }

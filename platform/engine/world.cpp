@@ -301,9 +301,10 @@ void World::ResumeDue(bool endOfFrame) {
     for (auto& s : routines_) {
         if (s.stopped) continue;
         const auto& p = s.handle.promise();
-        bool ready = endOfFrame ? p.resumeAt == ResumeAt::EndOfFrame
-                                : (p.resumeAt == ResumeAt::Time && p.resumeTime <= time_ + kTimeEpsilon) ||
-                                      (p.resumeAt == ResumeAt::NextFrame && p.resumeFrame <= frame_);
+        bool ready = endOfFrame
+                         ? p.resumeAt == ResumeAt::EndOfFrame
+                         : (p.resumeAt == ResumeAt::Time && p.resumeTime <= time_ + kTimeEpsilon) ||
+                               (p.resumeAt == ResumeAt::NextFrame && p.resumeFrame <= frame_);
         if (ready) due.push_back(s.id);
     }
     for (RoutineId id : due) {
@@ -320,7 +321,8 @@ void World::AddInvoke(Component& owner, const std::string& name, double seconds)
 }
 
 void World::CancelInvoke(const Component& owner, const std::string& name) {
-    std::erase_if(invokes_, [&](const InvokeSlot& s) { return s.owner == &owner && s.name == name; });
+    std::erase_if(invokes_,
+                  [&](const InvokeSlot& s) { return s.owner == &owner && s.name == name; });
 }
 
 bool World::IsInvoking(const Component& owner, const std::string& name) const {

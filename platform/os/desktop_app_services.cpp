@@ -11,8 +11,8 @@
 #include "platform/os/reachability.h"
 
 #if defined(_WIN32)
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <signal.h>

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #if defined(_WIN32)
+#include <iphlpapi.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <iphlpapi.h>
 
 #include <vector>
 #else
@@ -21,8 +21,8 @@
 namespace os::reachability {
 namespace {
 
-constexpr unsigned long kRouteUp = 0x0001;       // RTF_UP
-constexpr unsigned long kRouteReject = 0x0200;   // RTF_REJECT
+constexpr unsigned long kRouteUp = 0x0001;      // RTF_UP
+constexpr unsigned long kRouteReject = 0x0200;  // RTF_REJECT
 
 #if !defined(_WIN32)
 // The whole content of a file, or nothing when it cannot be read.
@@ -66,8 +66,8 @@ bool IsRoutableIpv6(const std::array<uint8_t, 16>& a) {
     bool zeroPrefix = true;
     for (int i = 0; i < 15; ++i) zeroPrefix = zeroPrefix && a[i] == 0;
     if (zeroPrefix && (a[15] == 0 || a[15] == 1)) return false;  // :: and ::1
-    if (a[0] == 0xfe && (a[1] & 0xc0) == 0x80) return false;      // fe80::/10
-    if (a[0] == 0xff) return false;                               // multicast
+    if (a[0] == 0xfe && (a[1] & 0xc0) == 0x80) return false;     // fe80::/10
+    if (a[0] == 0xff) return false;                              // multicast
     return true;
 }
 
@@ -83,8 +83,8 @@ bool HasDefaultRouteIpv4(std::string_view procNetRoute, const std::set<std::stri
             continue;
         }
         unsigned long dest = 1, netmask = 1;
-        if (ParseHex(destination, &dest) && ParseHex(mask, &netmask) && dest == 0 &&
-            netmask == 0 && UsableRoute(flags) && interfaces.count(iface) != 0) {
+        if (ParseHex(destination, &dest) && ParseHex(mask, &netmask) && dest == 0 && netmask == 0 &&
+            UsableRoute(flags) && interfaces.count(iface) != 0) {
             return true;
         }
     }
@@ -125,15 +125,14 @@ engine::Reachability Probe() {
         rc = GetAdaptersAddresses(AF_UNSPEC,
                                   GAA_FLAG_INCLUDE_GATEWAYS | GAA_FLAG_SKIP_ANYCAST |
                                       GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
-                                  nullptr,
-                                  reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+                                  nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()),
+                                  &size);
     }
     if (rc != NO_ERROR) return engine::Reachability::NotReachable;
-    for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
-         adapter != nullptr; adapter = adapter->Next) {
-        if (adapter->OperStatus == IfOperStatusUp &&
-            adapter->IfType != IF_TYPE_SOFTWARE_LOOPBACK && adapter->FirstGatewayAddress != nullptr &&
-            adapter->FirstUnicastAddress != nullptr) {
+    for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter != nullptr;
+         adapter = adapter->Next) {
+        if (adapter->OperStatus == IfOperStatusUp && adapter->IfType != IF_TYPE_SOFTWARE_LOOPBACK &&
+            adapter->FirstGatewayAddress != nullptr && adapter->FirstUnicastAddress != nullptr) {
             return engine::Reachability::ViaLocalArea;
         }
     }

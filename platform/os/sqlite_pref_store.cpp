@@ -128,8 +128,8 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
     int rc = sqlite3_open_v2(file.string().c_str(), &attempt.db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        std::string reason = attempt.db != nullptr ? sqlite3_errmsg(attempt.db)
-                                                   : sqlite3_errstr(rc);
+        std::string reason =
+            attempt.db != nullptr ? sqlite3_errmsg(attempt.db) : sqlite3_errstr(rc);
         return Abandon(attempt, Outcome::Unavailable, "opening: " + reason);
     }
     sqlite3_extended_result_codes(attempt.db, 1);
@@ -147,8 +147,7 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
 
     std::string version, tables, ours;
     if ((rc = QueryFirst(attempt.db, "PRAGMA user_version", &version)) != SQLITE_OK ||
-        (rc = QueryFirst(attempt.db, "SELECT count(*) FROM sqlite_master", &tables)) !=
-            SQLITE_OK ||
+        (rc = QueryFirst(attempt.db, "SELECT count(*) FROM sqlite_master", &tables)) != SQLITE_OK ||
         (rc = QueryFirst(attempt.db,
                          "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                          "name = 'prefs'",
@@ -158,9 +157,9 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
     const bool fresh = version == "0" && tables == "0";
     if (!fresh) {
         if (version != std::to_string(kSchemaVersion) || ours != "1") {
-            return Abandon(attempt, Outcome::Damaged,
-                           "unreadable schema: version " + version +
-                               " without this game's preference table");
+            return Abandon(
+                attempt, Outcome::Damaged,
+                "unreadable schema: version " + version + " without this game's preference table");
         }
         if (!LoadRows(attempt)) return;
     }
@@ -169,8 +168,8 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
     rc = QueryFirst(attempt.db, "PRAGMA journal_mode = WAL", &mode);
     if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "switching to WAL");
     if (mode != "wal") {
-        engine::Log::Info("Preference database " + file.string() + " runs in journal mode " +
-                          mode + " (WAL is not available here)");
+        engine::Log::Info("Preference database " + file.string() + " runs in journal mode " + mode +
+                          " (WAL is not available here)");
     }
     rc = sqlite3_exec(attempt.db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "setting synchronous mode");
@@ -256,8 +255,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
         TryOpen(store->file_, attempt);
     }
     if (attempt.outcome != Outcome::Opened) {
-        engine::Log::Error("Cannot open preference database " + path + " (" + attempt.reason +
-                           ")" + memoryOnly);
+        engine::Log::Error("Cannot open preference database " + path + " (" + attempt.reason + ")" +
+                           memoryOnly);
         return store;
     }
     store->db_ = attempt.db;
@@ -285,9 +284,8 @@ void SqlitePrefStore::SetInt(const std::string& key, int32_t value) {
     sqlite3_bind_int(upsert_, 2, value);
     int rc = sqlite3_step(upsert_);
     if (rc != SQLITE_DONE) {
-        engine::Log::Error("Could not store preference \"" + key + "\" = " +
-                           std::to_string(value) + " in " + file_.string() + ": " +
-                           sqlite3_errmsg(db_));
+        engine::Log::Error("Could not store preference \"" + key + "\" = " + std::to_string(value) +
+                           " in " + file_.string() + ": " + sqlite3_errmsg(db_));
     }
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);

@@ -9,11 +9,11 @@
 namespace frontend {
 
 struct CanvasView {
-    float scale = 1;     // device pixels per canvas unit
-    float left = 0;      // device x of the canvas's left edge
-    float top = 0;       // device y of the canvas's top edge
-    float width = 0;     // canvas width in device pixels
-    float height = 0;    // canvas height in device pixels
+    float scale = 1;   // device pixels per canvas unit
+    float left = 0;    // device x of the canvas's left edge
+    float top = 0;     // device y of the canvas's top edge
+    float width = 0;   // canvas width in device pixels
+    float height = 0;  // canvas height in device pixels
 
     // The largest centred fit of the canvas into an output of the given pixel size.
     static CanvasView Fit(int outputWidth, int outputHeight);

@@ -77,9 +77,11 @@ bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
             // Touches arrive as finger events; their mouse copies are ignored.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             if (e.type == SDL_MOUSEBUTTONDOWN)
-                world.PointerDown(WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                world.PointerDown(
+                    WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             else
-                world.PointerUp(WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                world.PointerUp(
+                    WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_FINGERDOWN:
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || fingerDown) break;
@@ -88,7 +90,8 @@ bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
             world.PointerDown(TouchToCanvas(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_FINGERUP:
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !fingerDown || e.tfinger.fingerId != finger)
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !fingerDown ||
+                e.tfinger.fingerId != finger)
                 break;
             fingerDown = false;
             world.PointerUp(TouchToCanvas(e.tfinger.x, e.tfinger.y));
@@ -155,13 +158,14 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     int width = options.windowWidth, height = options.windowHeight;
     if (width <= 0 || height <= 0) {
         SDL_Rect usable{0, 0, 0, 0};
-        int available = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? usable.h : 1080;
+        int available =
+            SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? usable.h : 1080;
         height = std::clamp(available * 85 / 100, 480, static_cast<int>(engine::kCanvasHeight));
         width = height * 9 / 16;
     }
-    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    impl->window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) {
         engine::Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
         return false;
@@ -169,7 +173,8 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     SDL_SetWindowMinimumSize(impl->window, 270, 480);
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
-    if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl->renderer)
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
         engine::Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
         return false;
@@ -247,10 +252,12 @@ int RunWindow(engine::World& world, const FrontEndOptions& options) {
 bool RenderToPng(engine::World& world, const std::string& assetDir, int width, int height,
                  const std::string& pngPath) {
     if (width <= 0 || height <= 0) {
-        engine::Log::Error("RenderToPng: bad size " + std::to_string(width) + "x" + std::to_string(height));
+        engine::Log::Error("RenderToPng: bad size " + std::to_string(width) + "x" +
+                           std::to_string(height));
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         engine::Log::Error(std::string("RenderToPng: ") + SDL_GetError());
         return false;

@@ -22,12 +22,12 @@
 namespace frontend {
 
 struct FrontEndOptions {
-    std::string assetDir;           // root of the asset paths ("fonts/...", "art/...", "audio/...")
+    std::string assetDir;  // root of the asset paths ("fonts/...", "art/...", "audio/...")
     std::string title = "Tilemoor";
-    int windowWidth = 0;            // 0: a portrait window sized to the display
+    int windowWidth = 0;  // 0: a portrait window sized to the display
     int windowHeight = 0;
     bool vsync = true;
-    bool audio = true;              // false: no audio device, silence
+    bool audio = true;  // false: no audio device, silence
 };
 
 class FrontEnd {

@@ -24,12 +24,14 @@ MixerAudio::~MixerAudio() { Close(); }
 bool MixerAudio::Open() {
     if (open_) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::Log::Error(std::string("Audio device unavailable, running silent: ") + SDL_GetError());
+        engine::Log::Error(std::string("Audio device unavailable, running silent: ") +
+                           SDL_GetError());
         return false;
     }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        engine::Log::Error(std::string("Audio device unavailable, running silent: ") + Mix_GetError());
+        engine::Log::Error(std::string("Audio device unavailable, running silent: ") +
+                           Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

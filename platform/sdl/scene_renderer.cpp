@@ -52,10 +52,11 @@ void SceneRenderer::Render(const engine::World& world) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
     SDL_RenderClear(renderer_);
-    SDL_Rect canvas{static_cast<int>(std::lround(view_.left)), static_cast<int>(std::lround(view_.top)),
-                    static_cast<int>(std::lround(view_.width)),
-                    static_cast<int>(std::lround(view_.height))};
-    SDL_SetRenderDrawColor(renderer_, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, kCanvasColor.a);
+    SDL_Rect canvas{
+        static_cast<int>(std::lround(view_.left)), static_cast<int>(std::lround(view_.top)),
+        static_cast<int>(std::lround(view_.width)), static_cast<int>(std::lround(view_.height))};
+    SDL_SetRenderDrawColor(renderer_, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b,
+                           kCanvasColor.a);
     SDL_RenderFillRect(renderer_, &canvas);
     SDL_RenderSetClipRect(renderer_, &canvas);
 
@@ -72,7 +73,8 @@ void SceneRenderer::Visit(const engine::GameObject& object, const engine::Affine
     if (!object.activeSelf() || object.destroyed()) return;
     engine::Affine m =
         parent * engine::Affine::TRS({object.localPosition.x, object.localPosition.y},
-                                     object.localRotationZ, {object.localScale.x, object.localScale.y});
+                                     object.localRotationZ,
+                                     {object.localScale.x, object.localScale.y});
     if (auto* own = object.GetComponent<engine::Button>()) button = own;
     bool dimmed = button && !button->interactable;
     for (auto& component : object.components()) {

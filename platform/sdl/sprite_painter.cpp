@@ -153,7 +153,8 @@ bool SpritePainter::NaturalSize(const std::string& sprite, engine::Vec2& size) {
     return true;
 }
 
-const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int width, int height) {
+const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int width,
+                                                  int height) {
     Source* src = Load(sprite);
     if (!src) return nullptr;
     if (!src->svg) {
@@ -188,9 +189,9 @@ const TextureCache::Entry* SpritePainter::RoundedRect(int width, int height, int
                       std::to_string(radius);
     if (auto* e = cache_.Find(key)) return e;
     std::string w = std::to_string(width), h = std::to_string(height), r = std::to_string(radius);
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
-                      "\" viewBox=\"0 0 " + w + " " + h + "\"><rect x=\"0\" y=\"0\" width=\"" + w +
-                      "\" height=\"" + h + "\" rx=\"" + r + "\" ry=\"" + r +
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" +
+                      h + "\" viewBox=\"0 0 " + w + " " + h + "\"><rect x=\"0\" y=\"0\" width=\"" +
+                      w + "\" height=\"" + h + "\" rx=\"" + r + "\" ry=\"" + r +
                       "\" fill=\"#ffffff\"/></svg>";
     SDL_Texture* t = Upload(RasterizeSvg(svg, width, height));
     return t ? cache_.Insert(key, t) : nullptr;

@@ -41,7 +41,8 @@ void BlendOver(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
                 float c = (((s >> shift) & 0xFF) * fs + ((d >> shift) & 0xFF) * fd) / fa;
                 return static_cast<Uint32>(std::lround(c)) << shift;
             };
-            drow[dx] = (static_cast<Uint32>(std::lround(fa * 255)) << 24) | mix(16) | mix(8) | mix(0);
+            drow[dx] =
+                (static_cast<Uint32>(std::lround(fa * 255)) << 24) | mix(16) | mix(8) | mix(0);
         }
     }
 }
@@ -150,8 +151,8 @@ const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float 
     std::snprintf(scale, sizeof scale, "%.4f", pixelsPerUnit);
     std::string key = "text|" + label.font + "|" + scale + "|" + std::to_string(label.fontSize) +
                       "|" + HexColor(label.color) + (label.bold ? "|b" : "|") +
-                      std::to_string(static_cast<int>(label.align)) + (label.richText ? "r|" : "|") +
-                      label.text;
+                      std::to_string(static_cast<int>(label.align)) +
+                      (label.richText ? "r|" : "|") + label.text;
     if (auto* e = cache_.Find(key)) return e;
 
     TextStyle base{{label.color.r, label.color.g, label.color.b, 1}, label.fontSize, label.bold};

@@ -47,8 +47,8 @@ private:
     int maxTexture_ = 8192;
     std::unordered_map<std::string, std::string> fontBytes_;  // path -> file contents
     std::unordered_map<std::string, bool> missing_;
-    std::unordered_map<std::string, std::string> boldFace_;   // path -> bold file or ""
-    std::unordered_map<std::string, FontSlot> fonts_;         // "path|pixels|b" -> open font
+    std::unordered_map<std::string, std::string> boldFace_;  // path -> bold file or ""
+    std::unordered_map<std::string, FontSlot> fonts_;        // "path|pixels|b" -> open font
     uint64_t useCounter_ = 0;
 };
 

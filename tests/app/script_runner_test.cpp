@@ -53,7 +53,8 @@ TEST_P(ScriptRunnerTest, ExitCodeAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptRunnerTest,
     ::testing::Values(
-        Case{"frames 1\ntap Canvas/BtnPlay\n# a comment\n\nexpect text Canvas/BtnPlay \"1\"\n", 0, ""},
+        Case{"frames 1\ntap Canvas/BtnPlay\n# a comment\n\nexpect text Canvas/BtnPlay \"1\"\n", 0,
+             ""},
         Case{"frames 1\nexpect text Canvas/BtnPlay \"2\"\n", 1,
              "FAIL line 2: expect text Canvas/BtnPlay \"2\": expected \"2\", got \"0\""},
         Case{"frames 1\nexpect active Reward false\nexpect active Popup true\n", 1,

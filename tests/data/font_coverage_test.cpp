@@ -14,7 +14,7 @@ namespace {
 using tilemoor::Constant;
 
 class ShapingFont {
-  public:
+public:
     explicit ShapingFont(const std::string& path) {
         hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
         if (blob == nullptr) return;
@@ -51,7 +51,7 @@ class ShapingFont {
         return fault;
     }
 
-  private:
+private:
     hb_font_t* font_ = nullptr;
     hb_codepoint_t dotted_circle_ = 0;
 };

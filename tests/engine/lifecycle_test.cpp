@@ -95,7 +95,8 @@ TEST_F(LifecycleTest, SubtreeDeactivationDisablesParentThenChildrenAndStartsOnly
     EXPECT_TRUE(Take().empty());
     a.SetActive(true);
     Frames(1);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"A:OnEnable", "B:OnEnable", "A:Update", "B:Update"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"A:OnEnable", "B:OnEnable", "A:Update", "B:Update"}));
     // A disabled component on an active object is not live and gets no Update.
     a.GetComponent<Recorder>()->SetEnabled(false);
     Frames(1);

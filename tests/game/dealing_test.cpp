@@ -33,13 +33,13 @@ TEST_F(GameTest, FinishPopupAtTheEndOfTheListInEachLanguage) {
         const char* shown;
         const char* hidden;
     };
-    for (const Case& c : {Case{"pref LANG 1\npref WORD_COUNT_ENGLISH 550\n", "EnglishFinish",
-                               "HindiFinsh"},
-                          Case{"pref LANG 0\npref WORD_COUNT_HINDI 550\n", "HindiFinsh",
-                               "EnglishFinish"}}) {
+    for (const Case& c :
+         {Case{"pref LANG 1\npref WORD_COUNT_ENGLISH 550\n", "EnglishFinish", "HindiFinsh"},
+          Case{"pref LANG 0\npref WORD_COUNT_HINDI 550\n", "HindiFinsh", "EnglishFinish"}}) {
         SCOPED_TRACE(c.shown);
         Run(std::string("pref WORD 1\npref TUTO 1\n") + c.prefs + "load Main\nwait 0.7\n" +
-            "expect active Finish true\nexpect scale Finish 1 1 1\nexpect active FinishBack true\n" +
+            "expect active Finish true\nexpect scale Finish 1 1 1\nexpect active FinishBack "
+            "true\n" +
             "expect active " + c.shown + " true\nexpect active " + c.hidden + " false\n" +
             "expect constant CRT_COUNT 550\nexpect log \"Report: game over\"\n");
     }
@@ -70,8 +70,8 @@ TEST_F(GameTest, AChallengeDealsTheFreshlyShuffledHardListFromItsStart) {
     EXPECT_EQ(Constant::CRT_COUNT, 0);
     EXPECT_EQ(game().mainString, Constant::WORDS_ENGLISH_HARD[0]);
     EXPECT_NE(Constant::WORDS_ENGLISH_HARD, before);
-    EXPECT_TRUE(std::is_permutation(before.begin(), before.end(),
-                                    Constant::WORDS_ENGLISH_HARD.begin()));
+    EXPECT_TRUE(
+        std::is_permutation(before.begin(), before.end(), Constant::WORDS_ENGLISH_HARD.begin()));
     Run("expect active timeSlider true\nsolve\nwait 2.2\nexpect constant CRT_COUNT 1\n"
         "expect pref WORD_COUNT_ENGLISH 0\n");
     // After the 50th word the finish popup opens instead of a deal.

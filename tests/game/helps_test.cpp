@@ -29,7 +29,8 @@ TEST_F(GameTest, HintedUnitsStayThroughAWrongTryAndTheNextHintFillsTheFirstEmpty
     Run("tap ButtonHint\nwait 0.4\nspell R O D\nwait 0.3\n");
     const int w = ButtonShowing("W");
     Run("expect text textQus0 \"W\"\nexpect color textQus0 0 1 0 1\nexpect text textQus1 \"\"\n"
-        "expect active buttonMask" + std::to_string(w) + " true\n");
+        "expect active buttonMask" +
+        std::to_string(w) + " true\n");
     EXPECT_FALSE(Pressable(w));
     EXPECT_EQ(game().WORD_COUNT, 1);
     Run("tap ButtonHint\nwait 0.4\nexpect text textQus1 \"O\"\nexpect color textQus1 0 1 0 1\n"
@@ -40,7 +41,8 @@ TEST_F(GameTest, AfterAShuffleTheHintMarkFollowsItsUnitToItsNewButton) {
     for (int seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
         StartEnglish(0, 10);
-        Run("seed " + std::to_string(seed) + "\ntap ButtonHint\nwait 0.4\ntap ButtonShuffle\nwait 0.7\n");
+        Run("seed " + std::to_string(seed) +
+            "\ntap ButtonHint\nwait 0.4\ntap ButtonShuffle\nwait 0.7\n");
         const int w = ButtonShowing("W");
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(HintMarked(game().buttonAns[i]->gameObject()), i == w) << i;

@@ -29,7 +29,8 @@ TEST_F(LessonTest, TheHandLeadsThroughTheFirstWordWithHelpsLocked) {
     ExpectHandOn("O");
     Run("spell O R\n");
     ExpectHandOn("D");
-    Run("spell D\nexpect pref TUTO 1\nexpect active hand false\nexpect interactable ButtonHint true\n"
+    Run("spell D\nexpect pref TUTO 1\nexpect active hand false\nexpect interactable ButtonHint "
+        "true\n"
         "expect active MaskHint false\nexpect interactable ButtonShuffle true\nwait 2.2\n"
         "expect pref WORD_COUNT_ENGLISH 1\nexpect active hand false\n");
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(Pressable(i));

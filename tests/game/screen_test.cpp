@@ -22,12 +22,14 @@ TEST_F(GameTest, AnEmptyBalanceLocksTheShuffleUntilAWordPays) {
 TEST_F(GameTest, TheRewardPopupFollowsEveryIntervalOfWordsAcrossScenes) {
     Run("set REWARD_DELAY 3\nset REMOTE_REWARD_DELAY 2\n");
     StartEnglish();
-    Run("solve\nwait 2.2\nsolve\nwait 2.2\nexpect active Reward false\nexpect constant REWARD_DELAY 1\n"
+    Run("solve\nwait 2.2\nsolve\nwait 2.2\nexpect active Reward false\nexpect constant "
+        "REWARD_DELAY 1\n"
         "load Main\nframes 2\nsolve\nwait 2.15\nexpect active Reward true\n"
         "expect constant REWARD_DELAY 2\nexpect active RewardLayer/Blur true\n"
         "expect active Ray true\nwait 0.2\nexpect scale Popup 1.1 1.1 1.1\nwait 0.2\n"
         "expect scale Popup 0.9 0.9 0.9\nwait 0.2\nexpect scale Popup 1 1 1\nwait 4.4\n"
-        "expect rotation Ray 180\nwait 5\nexpect rotation Ray 0\nwait 2.5\nexpect rotation Ray 90\n");
+        "expect rotation Ray 180\nwait 5\nexpect rotation Ray 0\nwait 2.5\nexpect rotation Ray "
+        "90\n");
     // The back key closes it, with the tap; the next back key leaves for the home screen.
     size_t taps = audio.oneShots().size();
     Run("key back\nexpect active Reward false\nexpect active Ray false\n"

@@ -64,8 +64,9 @@ TEST_F(ChallengeTest, GameOverShowsTheRunsScoreAndTheBestOneNeverFalls) {
         Run("pref BEST " + std::to_string(c.best) + "\n");
         StartEnglish(0, 5, "TIME");
         game().screen->GameOverScreen(c.score);
-        Run(std::string("expect text textScoreCrt \"") + c.crt + "\"\nexpect text textScoreBest \"" +
-            c.shown + "\"\nexpect pref BEST " + std::to_string(c.stored) + "\n");
+        Run(std::string("expect text textScoreCrt \"") + c.crt +
+            "\"\nexpect text textScoreBest \"" + c.shown + "\"\nexpect pref BEST " +
+            std::to_string(c.stored) + "\n");
     }
 }
 

@@ -33,9 +33,9 @@ TEST(Paths, FoldersFollowTheXdgBaseDirectoryRules) {
             ScopedEnv set(c.variable, "/srv/base");
             EXPECT_EQ(c.folder(), std::filesystem::path("/srv/base/tilemoor"));
         }
-        for (std::optional<std::string> ignored : {std::optional<std::string>(),
-                                                   std::optional<std::string>(""),
-                                                   std::optional<std::string>("relative/dir")}) {
+        for (std::optional<std::string> ignored :
+             {std::optional<std::string>(), std::optional<std::string>(""),
+              std::optional<std::string>("relative/dir")}) {
             ScopedEnv set(c.variable, ignored);
             EXPECT_EQ(c.folder(), std::filesystem::path(c.homeFallback));
         }

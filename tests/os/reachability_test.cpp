@@ -17,8 +17,8 @@ TEST(Reachability, Ipv4AddressClasses) {
         bool routable;
     };
     const Case cases[] = {
-        {{192, 168, 1, 20}, true}, {{10, 0, 0, 5}, true},       {{81, 2, 3, 4}, true},
-        {{127, 0, 0, 1}, false},   {{169, 254, 3, 9}, false},   {{0, 0, 0, 0}, false},
+        {{192, 168, 1, 20}, true}, {{10, 0, 0, 5}, true},         {{81, 2, 3, 4}, true},
+        {{127, 0, 0, 1}, false},   {{169, 254, 3, 9}, false},     {{0, 0, 0, 0}, false},
         {{224, 0, 0, 1}, false},   {{255, 255, 255, 255}, false},
     };
     for (const Case& c : cases) {
@@ -63,8 +63,8 @@ TEST(Reachability, Ipv4DefaultRouteThroughAUsableInterface) {
          "tun0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", false},
         {"default route that is down",
          "wlan0\t00000000\t0101A8C0\t0002\t0\t0\t600\t00000000\t0\t0\t0\n", false},
-        {"reject default route",
-         "wlan0\t00000000\t00000000\t0201\t0\t0\t600\t00000000\t0\t0\t0\n", false},
+        {"reject default route", "wlan0\t00000000\t00000000\t0201\t0\t0\t600\t00000000\t0\t0\t0\n",
+         false},
         {"garbled row", "wlan0\tzz\n", false},
         {"empty table", "", false},
     };
@@ -82,8 +82,9 @@ TEST(Reachability, Ipv6DefaultRouteThroughAUsableInterface) {
     };
     const Case cases[] = {
         {"default via eth0",
-         zero + " 00 " + zero + " 00 fd000000000000000000000000000001 00000400 00000002 "
-                "00000000 00000003     eth0\n",
+         zero + " 00 " + zero +
+             " 00 fd000000000000000000000000000001 00000400 00000002 "
+             "00000000 00000003     eth0\n",
          true},
         {"reject route",
          zero + " 00 " + zero + " 00 " + zero + " ffffffff 00000001 00000000 00200201     eth0\n",

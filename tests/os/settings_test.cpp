@@ -91,8 +91,8 @@ TEST(Settings, MalformedFileNamesFileAndLineAndAllDefaultsApply) {
         const char* line;
     };
     const Case cases[] = {
-        {"unterminated text", "[store]\nrate_url = \"https://a.example\"\ndownload_url = \"https://b\n",
-         "line 3"},
+        {"unterminated text",
+         "[store]\nrate_url = \"https://a.example\"\ndownload_url = \"https://b\n", "line 3"},
         {"missing value", "[ads]\ndemo_fill = true\ndemo_video_seconds =\n", "line 3"},
         {"key given twice", "[ads]\napp_id = \"a\"\n\napp_id = \"b\"\n", "line 4"},
         {"broken table header", "[store\nrate_url = \"https://a.example\"\n", "line 1"},
@@ -131,14 +131,14 @@ TEST(Settings, BadValueKeepsThatKeysDefaultAndNamesFileLineAndKey) {
          [](Settings& s) { s.remoteConfig.url = "https://ok.example"; }},
         {"[ads]\napp_id = \"a\"\ndemo_fill = \"yes\"\n", "ads.demo_fill",
          [](Settings& s) { s.ads.appId = "a"; }},
-        {"[ads]\napp_id = \"a\"\ndemo_load_latency_seconds = -1\n",
-         "ads.demo_load_latency_seconds", [](Settings& s) { s.ads.appId = "a"; }},
+        {"[ads]\napp_id = \"a\"\ndemo_load_latency_seconds = -1\n", "ads.demo_load_latency_seconds",
+         [](Settings& s) { s.ads.appId = "a"; }},
         {"[ads]\napp_id = \"a\"\ndemo_video_seconds = nan\n", "ads.demo_video_seconds",
          [](Settings& s) { s.ads.appId = "a"; }},
         {"[analytics]\ngame_key = \"g\"\nsecret_key = [\"MARK\"]\n", "analytics.secret_key",
          [](Settings& s) { s.analytics.gameKey = "g"; }},
-        {"[contact]\nart_site = \"https://ok.example\"\nemail = \"nobody MARK\"\n",
-         "contact.email", [](Settings& s) { s.contact.artSite = "https://ok.example"; }},
+        {"[contact]\nart_site = \"https://ok.example\"\nemail = \"nobody MARK\"\n", "contact.email",
+         [](Settings& s) { s.contact.artSite = "https://ok.example"; }},
         {"[contact]\nart_site = \"https://ok.example\"\nmail = \"MARK@x.example\"\n",
          "contact.mail", [](Settings& s) { s.contact.artSite = "https://ok.example"; }},
     };
@@ -163,8 +163,9 @@ TEST(Settings, BadValueKeepsThatKeysDefaultAndNamesFileLineAndKey) {
 TEST(Settings, UnknownTablesAreReportedAndTheRestApplies) {
     ostest::TempDir dir;
     const auto file = dir.path() / Settings::kFileName;
-    ostest::WriteFile(file, "rate_url = \"https://a.example\"\n[adds]\napp_id = \"x\"\n"
-                            "[ads]\napp_id = \"kept\"\n");
+    ostest::WriteFile(file,
+                      "rate_url = \"https://a.example\"\n[adds]\napp_id = \"x\"\n"
+                      "[ads]\napp_id = \"kept\"\n");
     ostest::LogCapture log;
     Settings s = Settings::Load(file);
     EXPECT_EQ(s.ads.appId, "kept");

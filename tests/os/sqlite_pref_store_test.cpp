@@ -69,7 +69,8 @@ std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::path& di
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::string name = entry.path().filename().string();
-        if (name.rfind("prefs.sqlite3.damaged-", 0) == 0 && name.find("-wal") == std::string::npos) {
+        if (name.rfind("prefs.sqlite3.damaged-", 0) == 0 &&
+            name.find("-wal") == std::string::npos) {
             found.push_back(entry.path());
         }
     }
@@ -244,9 +245,8 @@ TEST(SqlitePrefStore, UnusableLocationKeepsValuesInMemoryAndTouchesNothing) {
              std::filesystem::create_directories(root / "data" / SqlitePrefStore::kFileName);
              return root / "data";
          }},
-        {"no data folder at all", [](const std::filesystem::path&) {
-             return std::filesystem::path();
-         }},
+        {"no data folder at all",
+         [](const std::filesystem::path&) { return std::filesystem::path(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

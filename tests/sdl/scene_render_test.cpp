@@ -60,13 +60,15 @@ private:
 };
 
 testing::AssertionResult Near(SDL_Color got, Color want, int tolerance = 3) {
-    int r = static_cast<int>(std::lround(want.r * 255)), g = static_cast<int>(std::lround(want.g * 255)),
+    int r = static_cast<int>(std::lround(want.r * 255)),
+        g = static_cast<int>(std::lround(want.g * 255)),
         b = static_cast<int>(std::lround(want.b * 255));
     if (std::abs(got.r - r) <= tolerance && std::abs(got.g - g) <= tolerance &&
         std::abs(got.b - b) <= tolerance)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "got (" << int(got.r) << ", " << int(got.g) << ", "
-                                       << int(got.b) << "), want (" << r << ", " << g << ", " << b << ")";
+    return testing::AssertionFailure()
+           << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << "), want (" << r
+           << ", " << g << ", " << b << ")";
 }
 
 bool IsBackground(SDL_Color c) { return Near(c, kBackground, 2); }
@@ -149,7 +151,8 @@ protected:
 
 TEST_F(SceneRenderTest, DrawsTheTreeWhereAndAsItsComponentsSay) {
     LoadScene("Scene", [](engine::World& w) {
-        auto& bg = Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+        auto& bg =
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
         bg.AddComponent<engine::SpriteRenderer>().color = kBackground;
 
         AddImage(Place(w.Create("Rect"), {-300, 700}, {300, 200}), {0.9f, 0.1f, 0.1f, 1});
@@ -181,7 +184,8 @@ TEST_F(SceneRenderTest, DrawsTheTreeWhereAndAsItsComponentsSay) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 
     // Letterbox bars, background, hidden and disabled objects.
-    Color bar{frontend::kBarColor.r / 255.f, frontend::kBarColor.g / 255.f, frontend::kBarColor.b / 255.f, 1};
+    Color bar{frontend::kBarColor.r / 255.f, frontend::kBarColor.g / 255.f,
+              frontend::kBarColor.b / 255.f, 1};
     EXPECT_TRUE(Near(png.At(5, 480), bar));
     EXPECT_TRUE(Near(png.At(kWidth - 5, 480), bar));
     EXPECT_TRUE(Near(png.AtCanvas({0, 520}), kBackground));
@@ -200,7 +204,8 @@ TEST_F(SceneRenderTest, DrawsTheTreeWhereAndAsItsComponentsSay) {
     EXPECT_TRUE(Near(png.AtCanvas({300 + 145, 700 + 95}), kBackground));
 
     // SVG sprite tinted by the image colour: orange disc times (1, 0.5, 1); transparent corners.
-    EXPECT_TRUE(Near(png.AtCanvas({-300, 350}), {0xf0 / 255.f, 0x80 / 255.f * 0.5f, 0x20 / 255.f, 1}));
+    EXPECT_TRUE(
+        Near(png.AtCanvas({-300, 350}), {0xf0 / 255.f, 0x80 / 255.f * 0.5f, 0x20 / 255.f, 1}));
     EXPECT_TRUE(Near(png.AtCanvas({-300 + 110, 350 + 110}), kBackground));
 
     // Bar turned 30 degrees counter-clockwise: its right end rises.
@@ -229,7 +234,8 @@ TEST_F(SceneRenderTest, DrawsTheTreeWhereAndAsItsComponentsSay) {
     EXPECT_GE(labelInk.minX, label.left);
     EXPECT_LE(labelInk.minX, label.left + 10);
     EXPECT_EQ(InkIn(png, {label.left - 20, label.top - 20, label.right + 20, label.top}).count, 0);
-    EXPECT_EQ(InkIn(png, {label.left - 20, label.bottom, label.right + 20, label.bottom + 20}).count, 0);
+    EXPECT_EQ(
+        InkIn(png, {label.left - 20, label.bottom, label.right + 20, label.bottom + 20}).count, 0);
     EXPECT_EQ(InkIn(png, {label.left - 20, label.top, label.left, label.bottom}).count, 0);
 
     // Devanagari is shaped: conjuncts and vowel signs make it narrower than its unshaped glyphs.
@@ -265,7 +271,8 @@ TEST_F(SceneRenderTest, DrawsTheTreeWhereAndAsItsComponentsSay) {
 
 TEST_F(SceneRenderTest, SkipsMissingAssetsWithOneErrorLineEach) {
     LoadScene("Scene", [](engine::World& w) {
-        auto& bg = Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+        auto& bg =
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
         bg.AddComponent<engine::SpriteRenderer>().color = kBackground;
         AddImage(Place(w.Create("NoArt"), {0, 400}, {200, 200}), Color::White(), "art/missing.svg");
         AddText(Place(w.Create("NoFont"), {0, 0}, {400, 100}), "text", "fonts/missing.ttf", 60,

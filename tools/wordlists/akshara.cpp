@@ -23,9 +23,7 @@ bool IsVowelSign(char32_t c) {
 }
 
 // Candrabindu (and its inverted form), anusvara, visarga.
-bool IsVowelModifier(char32_t c) {
-    return c >= 0x0900 && c <= 0x0903;
-}
+bool IsVowelModifier(char32_t c) { return c >= 0x0900 && c <= 0x0903; }
 
 // Length of the akshara that starts at `at`, or 0 if none starts there.
 std::size_t AksharaLength(std::u32string_view s, std::size_t at) {
