@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/constant.h"
+#include "screens/scenes.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/tween.h"
 #include "platform/engine/widgets.h"
@@ -77,6 +78,7 @@ private:
 }  // namespace
 
 void BuildDemoScene(engine::World& world) {
+    AddSceneEssentials(world);
     GameObject& canvas = world.Create("Canvas");
     canvas.size = {engine::kCanvasWidth, engine::kCanvasHeight};
     canvas.AddComponent<engine::Image>().color = {0.99f, 0.93f, 0.85f, 1};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/routine.h"
@@ -117,6 +118,21 @@ TEST_F(RoutineTest, GameTimeStandsStillWhilePaused) {
     world->SetPaused(false);
     Frames(30);
     EXPECT_EQ(s.steps.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoutineTest, WorkPostedFromAnotherThreadRunsOnTheMainThreadAtTheNextFrame) {
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::thread::id ranOn;
+    std::thread worker([&] { world->Post([&] { ranOn = std::this_thread::get_id(); }); });
+    worker.join();
+    EXPECT_EQ(ranOn, std::thread::id());
+    EXPECT_EQ(world->IdleSeconds(), 0);
+    Frames(1);
+    EXPECT_EQ(ranOn, mainThread);
 }
 
 }  // namespace
