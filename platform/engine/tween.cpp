@@ -146,7 +146,6 @@ void Tweens::Step(World& world, double deltaTime, uint64_t frame) {
     std::erase_if(tweens_, [](const Tween& t) { return t.dead; });
     for (auto& t : added_) tweens_.push_back(std::move(t));
     added_.clear();
-    frame_ = frame;
 }
 
 }  // namespace engine

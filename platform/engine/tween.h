@@ -84,7 +84,6 @@ private:
     std::vector<Tween> added_;  // made during a step; they join after it
     bool stepping_ = false;
     TweenId nextId_ = 1;
-    uint64_t frame_ = 0;
 };
 
 }  // namespace engine

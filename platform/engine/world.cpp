@@ -395,7 +395,7 @@ double World::IdleSeconds() const {
         backKeyQueued_ || !typedQueue_.empty() || tweens_.Count() > 0)
         return 0;
     {
-        std::lock_guard lock(const_cast<std::mutex&>(postMutex_));
+        std::lock_guard lock(postMutex_);
         if (!posted_.empty()) return 0;
     }
     double next = std::numeric_limits<double>::infinity();

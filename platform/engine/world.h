@@ -184,7 +184,7 @@ private:
     std::string typedQueue_;
     std::string typedText_;
 
-    std::mutex postMutex_;
+    mutable std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
 };
 
