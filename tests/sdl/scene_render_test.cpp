@@ -27,8 +27,8 @@ using engine::Vec2;
 constexpr int kWidth = 600, kHeight = 960;
 const std::string kFixtures = TM_SDL_FIXTURES;
 const std::string kOutput = TM_SDL_OUTPUT_DIR;
-const std::string kLatinFont = std::string(TM_SYSTEM_FONT_DIR) + "/NotoSans-Regular.ttf";
-const std::string kHindiFont = std::string(TM_SYSTEM_FONT_DIR) + "/NotoSansDevanagari-Regular.ttf";
+const std::string kLatinFont = std::string(TM_FONT_DIR) + "/Quicksand-Medium.ttf";
+const std::string kHindiFont = std::string(TM_FONT_DIR) + "/NotoSansDevanagari-Regular.ttf";
 const char* const kHindiText = "किताब क्षत्रिय";
 
 const Color kBackground{0.1f, 0.2f, 0.3f, 1};
