@@ -11,6 +11,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/random.h"
 #include "platform/engine/widgets.h"
+#include "platform/os/log_sinks.h"
 
 namespace tilemoor {
 
@@ -74,10 +75,10 @@ nlohmann::json DumpObject(const GameObject& o) {
 
 ScriptRunner::ScriptRunner(engine::World& world, headless::HeadlessAppServices& app)
     : world_(world), app_(app) {
-    logSink_ = engine::Log::AddSink([this](double t, engine::LogLevel level,
-                                           std::string_view text) {
-        logLines_.push_back(Fmt(t) + " " + engine::Log::LevelName(level) + " " + std::string(text));
-    });
+    logSink_ =
+        engine::Log::AddSink([this](double t, engine::LogLevel level, std::string_view text) {
+            logLines_.push_back(os::FormatLogLine(t, level, text));
+        });
     RegisterBuiltins();
 }
 

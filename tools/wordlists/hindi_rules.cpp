@@ -28,13 +28,9 @@ void ExpectCount(std::vector<std::string>& problems, const std::string& what, st
 
 Allowlist ParseAllowlist(const std::string& text, std::vector<std::string>& problems) {
     Allowlist out;
-    std::size_t start = 0;
     std::size_t line_no = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (std::string_view view : SplitLines(text)) {
+        const std::string line(view);
         ++line_no;
         if (line.empty() || line[0] == '#') continue;
         const std::size_t tab = line.find('\t');

@@ -63,14 +63,8 @@ ParsedList ParseList(std::string_view text, Script script,
                      std::optional<std::size_t> expected_count) {
     ParsedList out;
     std::size_t line_no = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
+    for (std::string_view line : SplitLines(text)) {
         ++line_no;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::string fault;
         if (line.empty()) {
             fault = "empty line";
@@ -90,6 +84,20 @@ ParsedList ParseList(std::string_view text, Script script,
                                        std::to_string(*expected_count)});
     }
     return out;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
 }
 
 std::string FormatProblem(std::string_view file, const Problem& problem) {

@@ -35,6 +35,10 @@ ParsedList ParseList(std::string_view text, Script script,
 // "file:line: error: message", the form compilers use, so build logs link to the line.
 std::string FormatProblem(std::string_view file, const Problem& problem);
 
+// The lines of a text file, without their line ends ("\n" or "\r\n"); a last line without a
+// line end counts, an empty text has none.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
 // The units of a Hindi entry: the pieces between ";" separators, empty pieces kept.
 std::vector<std::string> SplitUnits(std::string_view entry);
 
