@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
+#include <type_traits>
+#include <variant>
 
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
@@ -39,6 +41,17 @@ engine::Text* LabelOf(const GameObject& o) {
 
 nlohmann::json ColorJson(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
 
+nlohmann::json ValueJson(const engine::Description::Value& value) {
+    return std::visit(
+        [](const auto& v) -> nlohmann::json {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, engine::Color>)
+                return ColorJson(v);
+            else
+                return v;
+        },
+        value);
+}
+
 nlohmann::json DumpObject(const GameObject& o) {
     nlohmann::json j;
     j["name"] = o.name;
@@ -48,21 +61,11 @@ nlohmann::json DumpObject(const GameObject& o) {
     j["scale"] = {o.localScale.x, o.localScale.y, o.localScale.z};
     j["rotation"] = o.localRotationZ;
     j["size"] = {o.size.x, o.size.y};
-    for (auto& c : o.components()) {
-        if (auto* t = dynamic_cast<engine::Text*>(c.get()))
-            j["text"] = {{"text", t->text},
-                         {"font", t->font},
-                         {"size", t->fontSize},
-                         {"color", ColorJson(t->color)}};
-        else if (auto* i = dynamic_cast<engine::Image*>(c.get()))
-            j["image"] = {
-                {"sprite", i->sprite}, {"color", ColorJson(i->color)}, {"enabled", i->enabled()}};
-        else if (auto* b = dynamic_cast<engine::Button*>(c.get()))
-            j["button"] = {{"interactable", b->interactable}};
-        else if (auto* s = dynamic_cast<engine::Slider*>(c.get()))
-            j["slider"] = {{"value", s->value()}};
-        else if (auto* a = dynamic_cast<engine::AudioSource*>(c.get()))
-            j["audio"] = {{"clip", a->clip}, {"playing", a->isPlaying()}, {"mute", a->mute()}};
+    engine::Description description;
+    for (auto& c : o.components()) c->Describe(description);
+    for (auto& [section, fields] : description.sections()) {
+        nlohmann::json& part = j[section] = nlohmann::json::object();
+        for (auto& [name, value] : fields) part[name] = ValueJson(value);
     }
     if (!o.children().empty()) {
         j["children"] = nlohmann::json::array();

@@ -1,22 +1,22 @@
 #pragma once
 // The scene tree: game objects with a transform and a list of components.
 //
-// Lifecycle of a component (the order every controller relies on):
-//  1. Awake     once, when its object is first active in hierarchy: at creation when created
-//  active,
-//               otherwise when first activated. While a scene is being built, Awake and OnEnable
-//               of the scene's objects run after the builder has created every object, in tree
-//               order (parent before children, siblings in order, components in order of adding).
-//  2. OnEnable  each time it becomes live: its object active in hierarchy and the component
-//  enabled.
-//               Right after Awake on the first time.
-//  3. Start     once, before its first Update, in the first frame in which it is live; so Start
-//               always runs after every object of its scene has been created and awoken.
-//  4. Update    every frame while live (only after Start).
-//  5. OnDisable each time it stops being live (deactivation of itself or an ancestor, disabling,
-//               destruction). Routines it started are stopped here.
-//  6. OnDestroy once, when its object is destroyed (Destroy, or the scene it belongs to unloads);
-//               after OnDisable.
+// Lifecycle of a component (the order every controller relies on; this is the one full statement
+// of it, which docs/ARCHITECTURE.md and the world's comments point to):
+//  1. Awake      once, when its object is first active in hierarchy: at creation when created
+//                active, otherwise when first activated. While a scene is being built, Awake and
+//                OnEnable of the scene's objects run after the builder has created every object,
+//                in tree order (parent before children, siblings in order, components in order of
+//                adding).
+//  2. OnEnable   each time it becomes live: its object active in hierarchy and the component
+//                enabled. Right after Awake on the first time.
+//  3. Start      once, before its first Update, in the first frame in which it is live; so Start
+//                always runs after every object of its scene has been created and awoken.
+//  4. Update     every frame while live (only after Start).
+//  5. OnDisable  each time it stops being live (deactivation of itself or an ancestor, disabling,
+//                destruction). Routines it started are stopped here.
+//  6. OnDestroy  once, when its object is destroyed (Destroy, or the scene it belongs to unloads);
+//                after OnDisable.
 //  OnApplicationPause / OnApplicationFocus reach every live component when the host pauses,
 //  resumes, gains or loses focus.
 // Activation walks parent before children for both enabling and disabling.
@@ -35,6 +35,7 @@
 
 #include "platform/engine/math.h"
 #include "platform/engine/routine.h"
+#include "platform/engine/widget_hooks.h"
 
 namespace engine {
 
@@ -89,6 +90,13 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
+
+    // Widget hooks. Whether presses stop at this component's object (the hit test asks only live
+    // components); drawing into the object's rectangle, called for live components of objects
+    // active in hierarchy in drawing order; what the automation's dump shows of it.
+    virtual bool TakesPresses() const { return false; }
+    virtual void Draw(Painter& /*painter*/) const {}
+    virtual void Describe(Description& /*description*/) const {}
 
 private:
     friend class GameObject;

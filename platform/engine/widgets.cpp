@@ -8,6 +8,33 @@ namespace {
 AudioBackend* g_audio = nullptr;
 }
 
+void Text::Describe(Description& description) const {
+    description.Add("text", {{"text", text},
+                             {"font", font},
+                             {"size", static_cast<double>(fontSize)},
+                             {"color", color}});
+}
+
+void Image::Draw(Painter& painter) const {
+    painter.Picture({sprite, color, cornerRadius, preserveAspect}, this);
+}
+
+void Image::Describe(Description& description) const {
+    description.Add("image", {{"sprite", sprite}, {"color", color}, {"enabled", enabled()}});
+}
+
+void Button::Describe(Description& description) const {
+    description.Add("button", {{"interactable", interactable}});
+}
+
+void Slider::Describe(Description& description) const {
+    description.Add("slider", {{"value", static_cast<double>(value())}});
+}
+
+void SpriteRenderer::Draw(Painter& painter) const {
+    painter.Picture({sprite, color, 0, false, /*dimsUnderButton=*/false}, this);
+}
+
 void Slider::SetValue(float v) {
     value_ = std::clamp(v, minValue, maxValue);
     if (!fillRect) return;
@@ -55,6 +82,10 @@ void AudioSource::SetMute(bool m) {
     if (mute_ == m) return;
     mute_ = m;
     if (playing_ && g_audio) g_audio->SetLoopVolume(this, mute_ ? 0 : volume);
+}
+
+void AudioSource::Describe(Description& description) const {
+    description.Add("audio", {{"clip", clip}, {"playing", isPlaying()}, {"mute", mute()}});
 }
 
 void AudioSource::OnDisable() { Stop(); }

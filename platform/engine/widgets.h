@@ -27,6 +27,10 @@ public:
     bool bold = false;
     bool richText = true;
     bool raycastTarget = false;
+
+    bool TakesPresses() const override { return raycastTarget; }
+    void Draw(Painter& painter) const override { painter.Label(*this); }
+    void Describe(Description& description) const override;
 };
 
 // A picture or a plain (optionally rounded) rectangle when no sprite is set.
@@ -37,6 +41,10 @@ public:
     float cornerRadius = 0;  // for a plain rectangle
     bool raycastTarget = true;
     bool preserveAspect = false;
+
+    bool TakesPresses() const override { return raycastTarget; }
+    void Draw(Painter& painter) const override;
+    void Describe(Description& description) const override;
 };
 
 // A pressable button. While not pressable, its images draw dimmed and presses do nothing.
@@ -47,6 +55,9 @@ public:
     void Click() {
         if (interactable && IsLive() && onClick) onClick();
     }
+
+    bool TakesPresses() const override { return true; }
+    void Describe(Description& description) const override;
 };
 
 // A horizontal bar whose fill object stretches from the left edge to `value` of the width.
@@ -56,6 +67,7 @@ public:
     float minValue = 0, maxValue = 1;
     float value() const { return value_; }
     void SetValue(float v);
+    void Describe(Description& description) const override;
 
 private:
     float value_ = 1;
@@ -66,6 +78,8 @@ class SpriteRenderer : public Component {
 public:
     std::string sprite;
     Color color = Color::White();
+
+    void Draw(Painter& painter) const override;
 };
 
 // The content of a scroll view: its children move with the anchored position.
@@ -104,6 +118,7 @@ public:
     void Awake() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void Describe(Description& description) const override;
 
     // Installed by the front end; null means silence.
     static void InstallBackend(AudioBackend* backend);

@@ -435,12 +435,8 @@ void World::SetFocused(bool focused) {
 
 namespace {
 bool TakesPresses(const GameObject& o) {
-    for (auto& c : o.components()) {
-        if (!c->IsLive()) continue;
-        if (auto* img = dynamic_cast<const Image*>(c.get()); img && img->raycastTarget) return true;
-        if (auto* txt = dynamic_cast<const Text*>(c.get()); txt && txt->raycastTarget) return true;
-        if (dynamic_cast<const Button*>(c.get())) return true;
-    }
+    for (auto& c : o.components())
+        if (c->IsLive() && c->TakesPresses()) return true;
     return false;
 }
 

@@ -79,18 +79,23 @@ void SceneRenderer::Visit(const engine::GameObject& object, const engine::Affine
     bool dimmed = button && !button->interactable;
     for (auto& component : object.components()) {
         if (!component->IsLive()) continue;
-        const engine::Component* c = component.get();
-        if (auto* image = dynamic_cast<const engine::Image*>(c)) {
-            engine::Color color = dimmed ? image->color * kDimmed : image->color;
-            DrawPicture(object, m, image->sprite, color, image->cornerRadius, image->preserveAspect,
-                        image);
-        } else if (auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(c)) {
-            DrawPicture(object, m, sprite->sprite, sprite->color, 0, false, sprite);
-        } else if (auto* label = dynamic_cast<const engine::Text*>(c)) {
-            DrawLabel(object, m, *label, dimmed);
-        }
+        object_ = &object;
+        transform_ = m;
+        dimmed_ = dimmed;
+        component->Draw(*this);
     }
     for (auto& child : object.children()) Visit(*child, m, button);
+}
+
+void SceneRenderer::Picture(const engine::PictureSpec& picture, const void* who) {
+    engine::Color color =
+        dimmed_ && picture.dimsUnderButton ? picture.color * kDimmed : picture.color;
+    DrawPicture(*object_, transform_, picture.sprite, color, picture.cornerRadius,
+                picture.preserveAspect, who);
+}
+
+void SceneRenderer::Label(const engine::Text& label) {
+    DrawLabel(*object_, transform_, label, dimmed_);
 }
 
 float SceneRenderer::Settle(const void* who, int channel, float value) {

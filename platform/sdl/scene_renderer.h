@@ -3,8 +3,9 @@
 // dark neutral colour, the design canvas letterboxed between them, and the object tree in drawing
 // order (parent before children, later siblings on top), walking only objects active in hierarchy
 // and drawing only live components: images and sprite renderers (art or plain, optionally
-// rounded, rectangles, tinted by their colour) and text labels. Images and labels under a button
-// that is not interactable draw dimmed. Rotation, scale and mirroring come from each object's
+// rounded, rectangles, tinted by their colour) and text labels; each live component draws itself
+// through the renderer's painter (Component::Draw). Images and labels under a button that is not
+// interactable draw dimmed. Rotation, scale and mirroring come from each object's
 // canvas transform.
 //
 // Art and labels are rasterised at the device size they are drawn at. While that size changes
@@ -35,7 +36,7 @@ inline constexpr SDL_Color kCanvasColor{0, 0, 0, 255};
 // What a button that is not interactable multiplies its images and labels by.
 inline constexpr engine::Color kDimmed{0.78f, 0.78f, 0.78f, 0.5f};
 
-class SceneRenderer {
+class SceneRenderer : private engine::Painter {
 public:
     SceneRenderer(SDL_Renderer* renderer, std::string assetDir);
     ~SceneRenderer();
@@ -56,6 +57,9 @@ private:
 
     void Visit(const engine::GameObject& object, const engine::Affine& parent,
                const engine::Button* button);
+    // The painter, for the object being visited.
+    void Picture(const engine::PictureSpec& picture, const void* who) override;
+    void Label(const engine::Text& label) override;
     void DrawPicture(const engine::GameObject& object, const engine::Affine& m,
                      const std::string& sprite, engine::Color color, float cornerRadius,
                      bool preserveAspect, const void* who);
@@ -74,6 +78,10 @@ private:
     SpritePainter sprites_;
     TextPainter texts_;
     CanvasView view_;
+    // The object being visited, its canvas transform and whether it draws dimmed.
+    const engine::GameObject* object_ = nullptr;
+    engine::Affine transform_{};
+    bool dimmed_ = false;
     std::unordered_map<const void*, std::array<float, 2>> previous_, current_;
 };
 
