@@ -217,7 +217,9 @@ Routine WordGameManager::CheckResult() {
     if (attempt == mainString) {
         IS_RESULT = true;
         StartCoroutine(StartTimer(0, false));
-        UserRecord::SetWordCount(UserRecord::GetWordCount() + 1);
+        // The word's count and its stars are stored together now; the star's flight only shows
+        // the payment, so leaving or being killed during it loses nothing.
+        UserRecord::PaySolvedWord(starReward);
         textRewardStar->text = "+" + std::to_string(starReward);
         rewardStar->SetActive(true);
         rewardStar->localPosition = {186, 220, 0};
@@ -236,8 +238,7 @@ Routine WordGameManager::CheckResult() {
 
 void WordGameManager::AddCoin() {
     rewardStar->SetActive(false);
-    BEST_SCORE += starReward;
-    UserRecord::SetStar(UserRecord::GetStar() + starReward);
+    BEST_SCORE = UserRecord::Plus(BEST_SCORE, starReward);
     if (screen) screen->SetTotalStar();
     StartCoroutine(LoadNextWord());
 }
@@ -326,7 +327,7 @@ void WordGameManager::ShuffleLogic() {
         --starReward;
     }
     FLAG_SHUFFLE = true;
-    UserRecord::SetStar(UserRecord::GetStar() - Constant::SHUFFLE_RATE);
+    UserRecord::AddStar(-int64_t{Constant::SHUFFLE_RATE});
     StartCoroutine(FRESH_WORD ? UiSuffleLogic() : UiSuffleLogicAfterHint());
 }
 

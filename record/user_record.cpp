@@ -1,5 +1,9 @@
 #include "record/user_record.h"
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 #include "data/constant.h"
 #include "platform/engine/prefs.h"
 
@@ -9,31 +13,49 @@ using engine::Prefs;
 
 void UserRecord::CreateDataBase() {
     if (Prefs::GetInt(DB_NAME) != 0) return;
-    Prefs::SetInt(DB_NAME, 1);
-    Prefs::SetInt(MUSIC, 0);
-    Prefs::SetInt(VIBRATE, 0);
-    Prefs::SetInt(STAR, 5);
-    Prefs::SetInt(WORD_COUNT_ENGLISH, 0);
-    Prefs::SetInt(WORD_COUNT_HINDI, 0);
-    Prefs::SetInt(LANG, 0);
-    Prefs::SetInt(TUTO, 0);
-    Prefs::SetInt(L_SEL, 0);
-    Prefs::SetInt(BEST, 0);
-    Prefs::SetInt(BG, 0);
+    Prefs::SetInts({{DB_NAME, 1},
+                    {MUSIC, 0},
+                    {VIBRATE, 0},
+                    {STAR, 5},
+                    {WORD_COUNT_ENGLISH, 0},
+                    {WORD_COUNT_HINDI, 0},
+                    {LANG, 0},
+                    {TUTO, 0},
+                    {L_SEL, 0},
+                    {BEST, 0},
+                    {BG, 0}});
+}
+
+int32_t UserRecord::Plus(int64_t a, int64_t b) {
+    int64_t sum = a + b;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 int32_t UserRecord::GetStar() { return Prefs::GetInt(STAR); }
 void UserRecord::SetStar(int32_t val) { Prefs::SetInt(STAR, val); }
+void UserRecord::AddStar(int64_t delta) { SetStar(Plus(GetStar(), delta)); }
+
+void UserRecord::PaySolvedWord(int32_t stars) {
+    std::vector<engine::PrefWrite> writes;
+    if (Constant::cMode != Constant::TIME)
+        writes.push_back({WordCountKey(), Plus(GetWordCount(), 1)});
+    writes.push_back({STAR, Plus(GetStar(), stars)});
+    Prefs::SetInts(writes);
+}
+
 int32_t UserRecord::GetLang() { return Prefs::GetInt(LANG); }
 void UserRecord::SetLang(int32_t val) { Prefs::SetInt(LANG, val); }
 
-int32_t UserRecord::GetWordCount() {
-    return Prefs::GetInt(GetLang() != 0 ? WORD_COUNT_ENGLISH : WORD_COUNT_HINDI);
+const char* UserRecord::WordCountKey() {
+    return GetLang() != 0 ? WORD_COUNT_ENGLISH : WORD_COUNT_HINDI;
 }
+
+int32_t UserRecord::GetWordCount() { return std::max(0, Prefs::GetInt(WordCountKey())); }
 
 void UserRecord::SetWordCount(int32_t lvl) {
     if (Constant::cMode == Constant::TIME) return;
-    Prefs::SetInt(GetLang() != 0 ? WORD_COUNT_ENGLISH : WORD_COUNT_HINDI, lvl);
+    Prefs::SetInt(WordCountKey(), lvl);
 }
 
 int32_t UserRecord::GetTuto() { return Prefs::GetInt(TUTO); }

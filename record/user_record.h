@@ -3,6 +3,11 @@
 // stored preferences. Its operations are static and read or write the store directly, so every
 // read sees the latest write from any screen. A UserRecord component in each scene creates the
 // record on its first enable (CreateDataBase), before anything reads it.
+//
+// Progress that belongs together is committed together: creation writes every first-run value in
+// one commit, and a solved word's count and stars are paid in one commit (PaySolvedWord), so no
+// crash leaves a record marked created without its stars or a word counted but unpaid. Star and
+// count arithmetic saturates at the 32-bit limits, and a negative stored count reads as 0.
 
 #include <cstdint>
 
@@ -25,14 +30,19 @@ public:
     static constexpr const char* BEST = "BEST";
     static constexpr const char* BG = "BG";
 
-    // Writes the first-run values unless the creation mark is set.
+    // Writes the first-run values, all in one commit, unless the creation mark is set.
     static void CreateDataBase();
 
     static int32_t GetStar();
     static void SetStar(int32_t val);
+    // Adds `delta` (may be negative) to the star balance, saturating at the 32-bit limits.
+    static void AddStar(int64_t delta);
+    // What a solved word earns, in one commit: the CLASSIC progress of the current language grows
+    // by one (CLASSIC mode only) and the balance by `stars`.
+    static void PaySolvedWord(int32_t stars);
     static int32_t GetLang();
     static void SetLang(int32_t val);
-    // CLASSIC progress of the current language.
+    // CLASSIC progress of the current language; a negative stored count reads as 0.
     static int32_t GetWordCount();
     // Writes the CLASSIC progress of the current language; does nothing in TIME mode.
     static void SetWordCount(int32_t lvl);
@@ -48,7 +58,14 @@ public:
     static int32_t GetMusic();
     static void SetMusic(int32_t vol);
 
+    // a + b, clamped to the 32-bit range instead of overflowing.
+    static int32_t Plus(int64_t a, int64_t b);
+
     void OnEnable() override { CreateDataBase(); }
+
+private:
+    // The key of the CLASSIC progress of the current language.
+    static const char* WordCountKey();
 };
 
 }  // namespace tilemoor

@@ -8,6 +8,9 @@ int32_t MemoryPrefStore::GetInt(const std::string& key) const {
 }
 bool MemoryPrefStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
 void MemoryPrefStore::SetInt(const std::string& key, int32_t value) { values_[key] = value; }
+void MemoryPrefStore::SetInts(const std::vector<PrefWrite>& writes) {
+    for (const PrefWrite& w : writes) values_[w.key] = w.value;
+}
 
 namespace {
 PrefStore* g_store = nullptr;
@@ -21,5 +24,6 @@ void Prefs::Install(PrefStore* store) { g_store = store; }
 int32_t Prefs::GetInt(const std::string& key) { return Store().GetInt(key); }
 bool Prefs::HasKey(const std::string& key) { return Store().HasKey(key); }
 void Prefs::SetInt(const std::string& key, int32_t value) { Store().SetInt(key, value); }
+void Prefs::SetInts(const std::vector<PrefWrite>& writes) { Store().SetInts(writes); }
 
 }  // namespace engine

@@ -2,13 +2,22 @@
 // Stored integer preferences: a persistent map from text key to 32-bit integer. A missing key
 // reads 0. The game reaches the installed store through the static `Prefs` front; the desktop
 // store keeps a memory copy for reads and commits every write to disk before SetInt returns.
+// SetInts stores several values as one commit: after a crash either all of them are stored or
+// none is, which is how progress that belongs together (a word and its stars) is kept whole.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
+
+// One value of a batch of writes.
+struct PrefWrite {
+    std::string key;
+    int32_t value = 0;
+};
 
 class PrefStore {
 public:
@@ -16,6 +25,8 @@ public:
     virtual int32_t GetInt(const std::string& key) const = 0;
     virtual bool HasKey(const std::string& key) const = 0;
     virtual void SetInt(const std::string& key, int32_t value) = 0;
+    // Stores every write, in order (a later write of a key wins), all in one commit.
+    virtual void SetInts(const std::vector<PrefWrite>& writes) = 0;
 };
 
 // A store that lives only in memory: for tests and for a data folder that cannot be opened.
@@ -24,6 +35,7 @@ public:
     int32_t GetInt(const std::string& key) const override;
     bool HasKey(const std::string& key) const override;
     void SetInt(const std::string& key, int32_t value) override;
+    void SetInts(const std::vector<PrefWrite>& writes) override;
 
 private:
     std::map<std::string, int32_t, std::less<>> values_;
@@ -34,6 +46,7 @@ public:
     static int32_t GetInt(const std::string& key);
     static bool HasKey(const std::string& key);
     static void SetInt(const std::string& key, int32_t value);
+    static void SetInts(const std::vector<PrefWrite>& writes);
 
     // Installs the store that the static front uses; the caller keeps it alive. With none
     // installed, a process-wide memory store answers.

@@ -277,18 +277,40 @@ int32_t SqlitePrefStore::GetInt(const std::string& key) const {
 
 bool SqlitePrefStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
 
-void SqlitePrefStore::SetInt(const std::string& key, int32_t value) {
-    values_.insert_or_assign(key, value);
-    if (upsert_ == nullptr) return;
+int SqlitePrefStore::Upsert(const std::string& key, int32_t value) {
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(upsert_, 2, value);
     int rc = sqlite3_step(upsert_);
-    if (rc != SQLITE_DONE) {
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    return rc;
+}
+
+void SqlitePrefStore::SetInt(const std::string& key, int32_t value) {
+    values_.insert_or_assign(key, value);
+    if (upsert_ == nullptr) return;
+    if (Upsert(key, value) != SQLITE_DONE) {
         engine::Log::Error("Could not store preference \"" + key + "\" = " + std::to_string(value) +
                            " in " + file_.string() + ": " + sqlite3_errmsg(db_));
     }
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
+}
+
+void SqlitePrefStore::SetInts(const std::vector<engine::PrefWrite>& writes) {
+    for (const engine::PrefWrite& w : writes) values_.insert_or_assign(w.key, w.value);
+    if (upsert_ == nullptr || writes.empty()) return;
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (size_t i = 0; rc == SQLITE_OK && i < writes.size(); ++i) {
+        rc = Upsert(writes[i].key, writes[i].value);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return;
+    std::string reason = sqlite3_errmsg(db_);
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    std::string keys;
+    for (const engine::PrefWrite& w : writes) keys += (keys.empty() ? "\"" : ", \"") + w.key + "\"";
+    engine::Log::Error("Could not store preferences " + keys + " in " + file_.string() + ": " +
+                       reason + "; none of them was stored");
 }
 
 }  // namespace os

@@ -3,9 +3,10 @@
 //
 // Opening loads every stored row into memory; GetInt and HasKey read only that copy. Each SetInt
 // updates the copy and commits one transaction (a prepared statement with bound values) before it
-// returns. The database runs in WAL mode with synchronous=FULL, so a committed value survives the
-// process being killed and also a power cut or system crash right after SetInt returns; the cost
-// is one fsync per write, which the game's few writes per solved word easily afford.
+// returns; SetInts commits several writes in one transaction, all or none. The database runs in
+// WAL mode with synchronous=FULL, so a committed value survives the process being killed and also
+// a power cut or system crash right after the write returns; the cost is one fsync per commit,
+// which the game's one or two commits per solved word easily afford.
 //
 // A database that is damaged (not a database, failing quick_check, or a schema this store did not
 // write) is moved aside to "<file>.damaged-<local time>" with an error line naming both paths,
@@ -43,6 +44,8 @@ public:
     int32_t GetInt(const std::string& key) const override;
     bool HasKey(const std::string& key) const override;
     void SetInt(const std::string& key, int32_t value) override;
+    // Commits every write in one transaction; on failure none reaches the file (error line).
+    void SetInts(const std::vector<engine::PrefWrite>& writes) override;
 
     // True when writes reach the database file; false for the memory-only fallback.
     bool Persistent() const { return db_ != nullptr; }
@@ -52,6 +55,8 @@ public:
 
 private:
     SqlitePrefStore() = default;
+    // Steps the prepared upsert once; returns SQLite's result code.
+    int Upsert(const std::string& key, int32_t value);
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;

@@ -111,6 +111,32 @@ TEST(SqlitePrefStore, EveryWriteIsCommittedWhenSetIntReturns) {
     EXPECT_EQ(RunProbe({"read", file, "NEVER_WRITTEN"}), "missing\n");
 }
 
+TEST(SqlitePrefStore, ABatchIsCommittedWholeOrNotAtAll) {
+    TempDir dir;
+    LogCapture log;
+    auto store = SqlitePrefStore::Open(dir.path());
+    ASSERT_TRUE(store->Persistent());
+    const std::string file = store->File().string();
+    store->SetInts({{"WORD_COUNT_ENGLISH", 4}, {"STAR", 8}, {"STAR", 9}});
+    EXPECT_EQ(RunProbe({"read", file, "WORD_COUNT_ENGLISH"}), "4\n");
+    EXPECT_EQ(RunProbe({"read", file, "STAR"}), "9\n");  // the later write of a key wins
+    EXPECT_TRUE(log.Errors().empty());
+
+    // A write the database refuses in the middle of a batch: nothing of the batch is stored.
+    MakeDatabase(store->File(),
+                 "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'REFUSED' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+    store->SetInts({{"STAR", 12}, {"REFUSED", 1}, {"BEST", 3}});
+    EXPECT_EQ(RunProbe({"read", file, "STAR"}), "9\n");
+    EXPECT_EQ(RunProbe({"read", file, "BEST"}), "missing\n");
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("none of them was stored"), std::string::npos);
+    EXPECT_EQ(store->GetInt("STAR"), 12);  // play goes on with the values in memory
+    // The store is usable afterwards: the next commit lands.
+    store->SetInts({{"BEST", 5}});
+    EXPECT_EQ(RunProbe({"read", file, "BEST"}), "5\n");
+}
+
 TEST(SqlitePrefStore, ReopenedStoreReadsEveryValueAndMissingKeysReadZero) {
     TempDir dir;
     LogCapture log;
