@@ -82,7 +82,7 @@ const Field& FieldNamed(const std::string& name) {
 
 }  // namespace
 
-void AddGameCommands(ScriptRunner& runner) {
+void AddGameCommands(ScriptRunner& runner, const std::string& assetDir) {
     runner.AddCommand("spell", [&runner](const Args& a) {
         if (a.empty()) throw ScriptError("usage: spell UNIT ...");
         Spell(runner, a);
@@ -102,9 +102,9 @@ void AddGameCommands(ScriptRunner& runner) {
         std::string got = FieldNamed(a[0]).get();
         if (got != a[1]) throw ExpectFailed(a[1], got);
     });
-    runner.AddCommand("screenshot", [&runner](const Args& a) {
+    runner.AddCommand("screenshot", [&runner, assetDir](const Args& a) {
         ScriptRunner::Arity(a, 1, "screenshot FILE.png");
-        if (!frontend::RenderToPng(runner.world(), TM_ASSET_DIR, kShotWidth, kShotHeight, a[0]))
+        if (!frontend::RenderToPng(runner.world(), assetDir, kShotWidth, kShotHeight, a[0]))
             throw ScriptError("cannot write the screenshot '" + a[0] + "'");
     });
     runner.AddCommand("expect toast", [](const Args& a) {

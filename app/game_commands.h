@@ -3,10 +3,13 @@
 // writing and checking Constant's fields, checking the latest toast, and a screenshot of what
 // the window would show.
 
+#include <string>
+
 #include "app/script_runner.h"
 
 namespace tilemoor {
 
-void AddGameCommands(ScriptRunner& runner);
+// `assetDir` is the asset folder the screenshots draw with.
+void AddGameCommands(ScriptRunner& runner, const std::string& assetDir);
 
 }  // namespace tilemoor

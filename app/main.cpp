@@ -36,6 +36,7 @@ struct Options {
     std::optional<uint64_t> seed;
     std::string logOut;
     std::string eventsOut;
+    std::string assets;
 };
 
 // A new empty folder for a headless run that was given none; removed when the run ends.
@@ -59,7 +60,7 @@ private:
     fs::path path_;
 };
 
-int RunHeadless(const Options& options, const fs::path& dataDir) {
+int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path& assetDir) {
     std::ifstream script(options.script);
     if (!script) {
         std::cerr << "tilemoor: cannot read the script '" << options.script << "'\n";
@@ -76,7 +77,7 @@ int RunHeadless(const Options& options, const fs::path& dataDir) {
     tilemoor::RegisterScenes(world);
     world.LoadScene(tilemoor::FirstScene());
     tilemoor::ScriptRunner runner(world, app);
-    tilemoor::AddGameCommands(runner);
+    tilemoor::AddGameCommands(runner, assetDir.string());
     int code = runner.Run(script, std::cout, std::cerr);
     engine::AudioSource::InstallBackend(nullptr);
     engine::Application::Install(nullptr);
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
     cli.add_option("--log-out", options.logOut, "Also write every log line to this file");
     cli.add_option("--events-out", options.eventsOut,
                    "Headless: write every analytics report to this file, one JSON object a line");
+    cli.add_option("--assets", options.assets,
+                   "Folder of the game's art, fonts and sound (default: $TILEMOOR_ASSETS, else "
+                   "share/tilemoor beside the program's folder)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -114,6 +118,13 @@ int main(int argc, char** argv) {
     }
     if (!options.headless && !options.script.empty()) {
         std::cerr << "tilemoor: --script runs only with --headless\n";
+        return 2;
+    }
+
+    std::string assetError;
+    fs::path assetDir = os::LocateAssetDir(options.assets, os::ExecutableDir(), &assetError);
+    if (assetDir.empty()) {
+        std::cerr << "tilemoor: " << assetError << "\n";
         return 2;
     }
 
@@ -154,7 +165,8 @@ int main(int argc, char** argv) {
 
     tilemoor::Constant::URL_RATE = settings.store.rateUrl;
 
-    int code = options.headless ? RunHeadless(options, dataDir) : tilemoor::RunWindow(options.seed);
+    int code = options.headless ? RunHeadless(options, dataDir, assetDir)
+                                : tilemoor::RunWindow(options.seed, assetDir.string());
 
     engine::Prefs::Install(nullptr);
     for (int id : sinks) engine::Log::RemoveSink(id);

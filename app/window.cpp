@@ -10,7 +10,7 @@
 
 namespace tilemoor {
 
-int RunWindow(std::optional<uint64_t> seed) {
+int RunWindow(std::optional<uint64_t> seed, const std::string& assetDir) {
     os::DesktopAppServices app;
     engine::Application::Install(&app);
     engine::Random::Seed(seed.value_or(std::random_device{}()));
@@ -19,7 +19,7 @@ int RunWindow(std::optional<uint64_t> seed) {
     RegisterScenes(world);
     world.LoadScene(FirstScene());
     frontend::FrontEndOptions options;
-    options.assetDir = TM_ASSET_DIR;
+    options.assetDir = assetDir;
     int code = frontend::RunWindow(world, options);
 
     engine::Application::Install(nullptr);

@@ -110,6 +110,48 @@ bool EnsureDirectory(const std::filesystem::path& dir, std::string* error) {
     return false;
 }
 
+std::filesystem::path ExecutableDir() {
+#if defined(__linux__)
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && exe.is_absolute()) return exe.parent_path();
+#endif
+    return {};
+}
+
+std::filesystem::path LocateAssetDir(const std::string& chosen, const std::filesystem::path& exeDir,
+                                     std::string* error) {
+    auto isAssetDir = [](const std::filesystem::path& dir) {
+        std::error_code ec;
+        return std::filesystem::is_directory(dir / "fonts", ec);
+    };
+    auto fail = [error](std::string why) {
+        if (error != nullptr) *error = std::move(why);
+        return std::filesystem::path();
+    };
+    std::string named = chosen;
+    std::string source = "--assets";
+    if (named.empty()) {
+        named = Env("TILEMOOR_ASSETS");
+        source = "TILEMOOR_ASSETS";
+    }
+    if (!named.empty()) {
+        std::filesystem::path dir = std::filesystem::absolute(named);
+        if (isAssetDir(dir)) return dir.lexically_normal();
+        return fail(source + " names '" + named + "', which is not the game's asset folder (it " +
+                    "has no fonts folder)");
+    }
+    if (!exeDir.empty()) {
+        std::filesystem::path dir = (exeDir / ".." / "share" / "tilemoor").lexically_normal();
+        if (isAssetDir(dir)) return dir;
+        return fail("the game's assets are not in '" + dir.string() +
+                    "'; name their folder with --assets DIR or TILEMOOR_ASSETS");
+    }
+    return fail(
+        "the program's folder is unknown; name the asset folder with --assets DIR or "
+        "TILEMOOR_ASSETS");
+}
+
 std::tm LocalTimeNow() {
     std::time_t now = std::time(nullptr);
     std::tm local{};

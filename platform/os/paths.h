@@ -3,6 +3,9 @@
 // answers), the config folder (settings.toml) and the cache folder (throw-away files such as the
 // share picture). On Linux these follow the XDG base directory rules; macOS and Windows use their
 // usual per-user folders. The functions only compute paths; EnsureDirectory creates them.
+//
+// The game's read-only files (art, fonts, sound) live in its asset folder, found at run time so
+// that an installed copy can be moved: LocateAssetDir.
 
 #include <ctime>
 #include <filesystem>
@@ -26,5 +29,16 @@ std::filesystem::path DefaultCacheDir();
 // Creates `dir` and its missing parents. True when `dir` is (now) a folder; otherwise false with
 // the reason in `error` (an empty path, a file in the way, no permission).
 bool EnsureDirectory(const std::filesystem::path& dir, std::string* error);
+
+// The folder that holds the running program, or empty when the platform does not say.
+std::filesystem::path ExecutableDir();
+
+// The asset folder: `chosen` (the --assets option) when not empty, else $TILEMOOR_ASSETS when set,
+// else share/tilemoor beside the program's folder (`exeDir`/../share/tilemoor: an install, or a
+// build folder, which links it to the source tree). A folder counts only when it holds the
+// fonts/ folder. Empty, with the reason in `error`, when the chosen folder is not an asset
+// folder or none is found.
+std::filesystem::path LocateAssetDir(const std::string& chosen, const std::filesystem::path& exeDir,
+                                     std::string* error);
 
 }  // namespace os

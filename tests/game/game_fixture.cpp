@@ -20,7 +20,7 @@ void GameTest::SetUp() {
     world = std::make_unique<engine::World>();
     tilemoor::RegisterScenes(*world);
     runner = std::make_unique<tilemoor::ScriptRunner>(*world, *app);
-    tilemoor::AddGameCommands(*runner);
+    tilemoor::AddGameCommands(*runner, TM_ASSET_DIR);
 }
 
 void GameTest::TearDown() {

@@ -57,4 +57,50 @@ TEST(Paths, EnsureDirectoryCreatesNestedFoldersAndReportsAFileInTheWay) {
     EXPECT_FALSE(os::EnsureDirectory({}, &error));
 }
 
+TEST(Paths, TheAssetFolderIsChosenBesideTheProgramOrNamedAndAlwaysChecked) {
+    ostest::TempDir dir;
+    const auto prefix = dir.path() / "prefix";
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::create_directories(prefix / "share" / "tilemoor" / "fonts");
+    std::filesystem::create_directories(dir.path() / "mine" / "fonts");
+    std::filesystem::create_directories(dir.path() / "empty");
+    const std::string mine = (dir.path() / "mine").string();
+    const std::string empty = (dir.path() / "empty").string();
+    struct Case {
+        const char* what;
+        std::string chosen;
+        std::optional<std::string> env;
+        std::filesystem::path exeDir;
+        std::filesystem::path found;  // empty: refused
+        const char* errorMentions;
+    };
+    const Case cases[] = {
+        {"beside the program", "", std::nullopt, prefix / "bin", prefix / "share" / "tilemoor", ""},
+        {"the option", mine, std::nullopt, prefix / "bin", mine, ""},
+        {"the variable", "", mine, prefix / "bin", mine, ""},
+        {"the option over the variable", mine, empty, prefix / "bin", mine, ""},
+        {"an empty variable is unset", "", "", prefix / "bin", prefix / "share" / "tilemoor", ""},
+        {"a wrong option", empty, mine, prefix / "bin", {}, "--assets"},
+        {"a wrong variable", "", empty, prefix / "bin", {}, "TILEMOOR_ASSETS"},
+        {"nothing beside the program", "", std::nullopt, dir.path() / "empty", {}, "--assets DIR"},
+        {"no program folder", "", std::nullopt, {}, {}, "--assets DIR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv env("TILEMOOR_ASSETS", c.env);
+        std::string error;
+        std::filesystem::path got = os::LocateAssetDir(c.chosen, c.exeDir, &error);
+        EXPECT_EQ(got, c.found);
+        if (c.found.empty()) EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error;
+    }
+}
+
+#if defined(__linux__)
+TEST(Paths, TheProgramFolderIsWhereTheTestRuns) {
+    std::filesystem::path dir = os::ExecutableDir();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_TRUE(std::filesystem::exists(dir / "os_paths_test"));
+}
+#endif
+
 }  // namespace
