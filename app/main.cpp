@@ -14,7 +14,7 @@
 #include "app/settings.h"
 #include "app/window.h"
 #include "data/constant.h"
-#include "platform/engine/app.h"
+#include "platform/engine/host.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/random.h"
@@ -60,7 +60,8 @@ private:
     fs::path path_;
 };
 
-int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path& assetDir) {
+int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path& assetDir,
+                engine::HostScope& host) {
     std::ifstream script(options.script);
     if (!script) {
         std::cerr << "tilemoor: cannot read the script '" << options.script << "'\n";
@@ -68,9 +69,9 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     }
     headless::HeadlessAppServices app(TM_VERSION, dataDir / "cache");
     fs::create_directories(dataDir / "cache");
-    engine::Application::Install(&app);
     headless::RecordingAudio audio;
-    engine::AudioSource::InstallBackend(&audio);
+    host.SetApp(&app);
+    host.SetAudio(&audio);
     engine::Random::Seed(options.seed.value_or(1));
 
     engine::World world;
@@ -79,8 +80,8 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     tilemoor::ScriptRunner runner(world, app);
     tilemoor::AddGameCommands(runner, assetDir.string());
     int code = runner.Run(script, std::cout, std::cerr);
-    engine::AudioSource::InstallBackend(nullptr);
-    engine::Application::Install(nullptr);
+    host.SetAudio(nullptr);
+    host.SetApp(nullptr);
     return code;
 }
 
@@ -129,6 +130,9 @@ int main(int argc, char** argv) {
     }
 
     std::optional<ScratchDir> scratch;
+    // The host bundle of the run: log sinks, preference store, then the front's services and
+    // sound device, all removed when it ends (before the scratch folder goes).
+    engine::HostScope host;
     fs::path dataDir = options.dataDir;
     if (dataDir.empty()) {
         if (options.headless) {
@@ -140,14 +144,14 @@ int main(int argc, char** argv) {
     }
     std::string dataDirError;
     bool dataDirUsable = os::EnsureDirectory(dataDir, &dataDirError);
-    std::vector<int> sinks = os::InstallDesktopLogSinks(dataDir, !options.headless);
+    host.AdoptLogSinks(os::InstallDesktopLogSinks(dataDir, !options.headless));
     if (!options.logOut.empty()) {
         auto sink = os::InstallLogFile(options.logOut, os::FileLogSink::Mode::Truncate);
         if (!sink) {
             std::cerr << "tilemoor: cannot write the log file '" << options.logOut << "'\n";
             return 2;
         }
-        sinks.push_back(*sink);
+        host.AdoptLogSinks({*sink});
     }
     if (!options.eventsOut.empty()) std::ofstream(options.eventsOut, std::ios::trunc);
     // Without a usable data folder the game still runs; the record then lives in memory only.
@@ -161,14 +165,12 @@ int main(int argc, char** argv) {
     tilemoor::Settings settings = tilemoor::Settings::Load(configFile);
 
     auto store = os::SqlitePrefStore::Open(dataDir);
-    engine::Prefs::Install(store.get());
+    host.SetPrefs(store.get());
 
     tilemoor::Constant::URL_RATE = settings.store.rateUrl;
 
-    int code = options.headless ? RunHeadless(options, dataDir, assetDir)
-                                : tilemoor::RunWindow(options.seed, assetDir.string());
-
-    engine::Prefs::Install(nullptr);
-    for (int id : sinks) engine::Log::RemoveSink(id);
+    int code = options.headless ? RunHeadless(options, dataDir, assetDir, host)
+                                : tilemoor::RunWindow(options.seed, assetDir.string(), host);
+    host.SetPrefs(nullptr);
     return code;
 }

@@ -3,16 +3,15 @@
 #include <random>
 
 #include "app/game.h"
-#include "platform/engine/app.h"
 #include "platform/engine/random.h"
 #include "platform/os/desktop_app_services.h"
 #include "platform/sdl/front_end.h"
 
 namespace tilemoor {
 
-int RunWindow(std::optional<uint64_t> seed, const std::string& assetDir) {
+int RunWindow(std::optional<uint64_t> seed, const std::string& assetDir, engine::HostScope& host) {
     os::DesktopAppServices app;
-    engine::Application::Install(&app);
+    host.SetApp(&app);
     engine::Random::Seed(seed.value_or(std::random_device{}()));
 
     engine::World world;
@@ -20,9 +19,9 @@ int RunWindow(std::optional<uint64_t> seed, const std::string& assetDir) {
     world.LoadScene(FirstScene());
     frontend::FrontEndOptions options;
     options.assetDir = assetDir;
-    int code = frontend::RunWindow(world, options);
+    int code = frontend::RunWindow(world, options, host);
 
-    engine::Application::Install(nullptr);
+    host.SetApp(nullptr);
     return code;
 }
 

@@ -7,7 +7,7 @@
 
 #include "app/game.h"
 #include "data/constant.h"
-#include "platform/engine/prefs.h"
+#include "platform/engine/host.h"
 #include "platform/engine/tween.h"
 #include "platform/engine/widgets.h"
 #include "platform/engine/world.h"
@@ -51,8 +51,8 @@ BENCHMARK(BM_FrameOf200Objects);
 
 void BM_FrameOfTheGameScreen(benchmark::State& state) {
     engine::MemoryPrefStore store;
-    engine::Prefs::Install(&store);
     {
+        engine::HostScope host({.prefs = &store});
         engine::World world;
         tilemoor::RegisterScenes(world);
         world.LoadScene("Main");
@@ -61,7 +61,6 @@ void BM_FrameOfTheGameScreen(benchmark::State& state) {
         for (auto _ : state) world.Step(kFrame);
         state.counters["objects"] = static_cast<double>(world.ObjectCount());
     }
-    engine::Prefs::Install(nullptr);
 }
 BENCHMARK(BM_FrameOfTheGameScreen);
 

@@ -1,34 +1,23 @@
 #include "platform/engine/app.h"
 
-#include "platform/engine/log.h"
+#include "platform/engine/host.h"
 
 namespace engine {
 
 namespace {
-AppServices* g_services = nullptr;
 bool g_quit = false;
 }  // namespace
 
-void Application::Install(AppServices* services) { g_services = services; }
-std::string Application::Version() { return g_services ? g_services->Version() : "0.0.0"; }
+std::string Application::Version() { return HostApp().Version(); }
 void Application::Quit() {
     g_quit = true;
-    if (g_services) g_services->Quit();
+    HostApp().Quit();
 }
 bool Application::QuitRequested() { return g_quit; }
-void Application::OpenURL(const std::string& url) {
-    if (g_services)
-        g_services->OpenURL(url);
-    else
-        Log::Info("Open URL: " + url);
-}
-std::string Application::TemporaryCachePath() {
-    return g_services ? g_services->TemporaryCachePath() : std::string(".");
-}
-LocalDate Application::Now() { return g_services ? g_services->Now() : LocalDate{}; }
-std::string Application::PlatformCode() { return g_services ? g_services->PlatformCode() : "none"; }
-Reachability Application::InternetReachability() {
-    return g_services ? g_services->InternetReachability() : Reachability::NotReachable;
-}
+void Application::OpenURL(const std::string& url) { HostApp().OpenURL(url); }
+std::string Application::TemporaryCachePath() { return HostApp().TemporaryCachePath(); }
+LocalDate Application::Now() { return HostApp().Now(); }
+std::string Application::PlatformCode() { return HostApp().PlatformCode(); }
+Reachability Application::InternetReachability() { return HostApp().InternetReachability(); }
 
 }  // namespace engine

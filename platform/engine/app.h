@@ -30,10 +30,10 @@ public:
     virtual Reachability InternetReachability() const = 0;
 };
 
-// Static front over the installed services. Without an installed host, harmless defaults answer.
+// Static front over the host's services (engine::HostScope installs them; without, the named
+// NullAppServices answers).
 class Application {
 public:
-    static void Install(AppServices* services);
     static std::string Version();
     static void Quit();
     static bool QuitRequested();

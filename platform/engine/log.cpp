@@ -1,5 +1,6 @@
 #include "platform/engine/log.h"
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@ struct LogState {
     std::vector<std::pair<int, Log::Sink>> sinks;
     int nextId = 1;
     std::function<double()> clock;
+    bool nullLogSaid = false;
 };
 LogState& State() {
     static LogState state;
@@ -28,6 +30,12 @@ void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(s.mutex);
     double t = s.clock ? s.clock() : 0.0;
     for (auto& [id, sink] : s.sinks) sink(t, level, text);
+    if (!s.sinks.empty() || level != LogLevel::Error) return;
+    if (!s.nullLogSaid) {
+        s.nullLogSaid = true;
+        std::fputs("tilemoor: no log is installed; error lines go to stderr\n", stderr);
+    }
+    std::fprintf(stderr, "ERROR %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 int Log::AddSink(Sink sink) {

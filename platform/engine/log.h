@@ -1,7 +1,8 @@
 #pragma once
 // The engine log: information and error lines, each stamped with the game time at which it was
 // written. Lines go to every installed sink (stderr, a file in the data folder, a test collector).
-// Logging carries no behaviour: nothing in the game branches on what was logged.
+// Logging carries no behaviour: nothing in the game branches on what was logged. With no sink
+// installed the null log stands in: error lines go to stderr, after one line that says so.
 
 #include <functional>
 #include <string>

@@ -1,5 +1,7 @@
 #include "platform/engine/prefs.h"
 
+#include "platform/engine/host.h"
+
 namespace engine {
 
 int32_t MemoryPrefStore::GetInt(const std::string& key) const {
@@ -12,15 +14,7 @@ void MemoryPrefStore::SetInts(const std::vector<PrefWrite>& writes) {
     for (const PrefWrite& w : writes) values_[w.key] = w.value;
 }
 
-namespace {
-PrefStore* g_store = nullptr;
-}
-
-PrefStore& Prefs::Store() {
-    static MemoryPrefStore fallback;
-    return g_store ? *g_store : fallback;
-}
-void Prefs::Install(PrefStore* store) { g_store = store; }
+PrefStore& Prefs::Store() { return HostPrefs(); }
 int32_t Prefs::GetInt(const std::string& key) { return Store().GetInt(key); }
 bool Prefs::HasKey(const std::string& key) { return Store().HasKey(key); }
 void Prefs::SetInt(const std::string& key, int32_t value) { Store().SetInt(key, value); }

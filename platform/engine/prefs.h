@@ -1,7 +1,7 @@
 #pragma once
 // Stored integer preferences: a persistent map from text key to 32-bit integer. A missing key
-// reads 0. The game reaches the installed store through the static `Prefs` front; the desktop
-// store keeps a memory copy for reads and commits every write to disk before SetInt returns.
+// reads 0. The game reaches the host's store (engine::HostScope) through the static `Prefs`
+// front; the desktop store keeps a memory copy for reads and commits every write to disk before SetInt returns.
 // SetInts stores several values as one commit: after a crash either all of them are stored or
 // none is, which is how progress that belongs together (a word and its stars) is kept whole.
 
@@ -48,9 +48,7 @@ public:
     static void SetInt(const std::string& key, int32_t value);
     static void SetInts(const std::vector<PrefWrite>& writes);
 
-    // Installs the store that the static front uses; the caller keeps it alive. With none
-    // installed, a process-wide memory store answers.
-    static void Install(PrefStore* store);
+    // The host's store, or the named NullPrefStore when none is installed.
     static PrefStore& Store();
 };
 

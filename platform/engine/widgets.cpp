@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-namespace engine {
+#include "platform/engine/host.h"
 
-namespace {
-AudioBackend* g_audio = nullptr;
-}
+namespace engine {
 
 void Text::Describe(Description& description) const {
     description.Add("text", {{"text", text},
@@ -51,8 +49,6 @@ void ScrollContent::SetAnchoredPosition(Vec2 p) {
     gameObject().localPosition.y = p.y;
 }
 
-void AudioSource::InstallBackend(AudioBackend* backend) { g_audio = backend; }
-
 void AudioSource::Awake() {
     if (playOnAwake) Play();
 }
@@ -64,24 +60,24 @@ void AudioSource::Play() {
         return;
     }
     playing_ = true;
-    if (g_audio) g_audio->StartLoop(this, clip, mute_ ? 0 : volume);
+    HostAudio().StartLoop(this, clip, mute_ ? 0 : volume);
 }
 
 void AudioSource::Stop() {
     if (!playing_) return;
     playing_ = false;
-    if (g_audio) g_audio->StopLoop(this);
+    HostAudio().StopLoop(this);
 }
 
 void AudioSource::PlayOneShot(const std::string& oneShotClip, float oneShotVolume) {
     if (mute_ || oneShotClip.empty()) return;
-    if (g_audio) g_audio->PlayOneShot(oneShotClip, oneShotVolume * volume);
+    HostAudio().PlayOneShot(oneShotClip, oneShotVolume * volume);
 }
 
 void AudioSource::SetMute(bool m) {
     if (mute_ == m) return;
     mute_ = m;
-    if (playing_ && g_audio) g_audio->SetLoopVolume(this, mute_ ? 0 : volume);
+    if (playing_) HostAudio().SetLoopVolume(this, mute_ ? 0 : volume);
 }
 
 void AudioSource::Describe(Description& description) const {

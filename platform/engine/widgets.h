@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/audio_backend.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 
@@ -89,18 +90,8 @@ public:
     void SetAnchoredPosition(Vec2 p);
 };
 
-// Front-end hooks for sound; the desktop plays through the audio device, headless records.
-class AudioBackend {
-public:
-    virtual ~AudioBackend() = default;
-    virtual void PlayOneShot(const std::string& clip, float volume) = 0;
-    virtual void StartLoop(const void* source, const std::string& clip, float volume) = 0;
-    virtual void StopLoop(const void* source) = 0;
-    virtual void SetLoopVolume(const void* source, float volume) = 0;
-};
-
-// A sound source. Play starts the clip (looping when `loop` is set); `mute` silences it while
-// it keeps its place in the loop.
+// A sound source, played through the host's sound device (engine::HostScope). Play starts the
+// clip (looping when `loop` is set); `mute` silences it while it keeps its place in the loop.
 class AudioSource : public Component {
 public:
     std::string clip;  // asset path, e.g. "audio/music.ogg"
@@ -119,9 +110,6 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     void Describe(Description& description) const override;
-
-    // Installed by the front end; null means silence.
-    static void InstallBackend(AudioBackend* backend);
 
 private:
     bool playing_ = false;

@@ -31,7 +31,6 @@ struct FrontEnd::Impl {
     bool vsync = false;
     std::unique_ptr<SceneRenderer> scene;
     std::unique_ptr<MixerAudio> audio;
-    bool audioInstalled = false;
     SDL_FingerID finger = 0;
     bool fingerDown = false;
 
@@ -46,7 +45,6 @@ struct FrontEnd::Impl {
 };
 
 FrontEnd::Impl::~Impl() {
-    if (audioInstalled) engine::AudioSource::InstallBackend(nullptr);
     audio.reset();
     scene.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -191,10 +189,7 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
 
     if (options.audio) {
         impl->audio = std::make_unique<MixerAudio>(options.assetDir);
-        if (impl->audio->Open()) {
-            engine::AudioSource::InstallBackend(impl->audio.get());
-            impl->audioInstalled = true;
-        }
+        if (!impl->audio->Open()) impl->audio.reset();
     }
 #if !defined(__ANDROID__) && !defined(__IPHONEOS__)
     SDL_StartTextInput();
@@ -243,10 +238,15 @@ int FrontEnd::Run(engine::World& world) {
     return 0;
 }
 
-int RunWindow(engine::World& world, const FrontEndOptions& options) {
+engine::AudioBackend* FrontEnd::audio() const { return impl_ ? impl_->audio.get() : nullptr; }
+
+int RunWindow(engine::World& world, const FrontEndOptions& options, engine::HostScope& host) {
     FrontEnd frontEnd;
     if (!frontEnd.Open(options)) return 1;
-    return frontEnd.Run(world);
+    host.SetAudio(frontEnd.audio());
+    int code = frontEnd.Run(world);
+    host.SetAudio(nullptr);
+    return code;
 }
 
 bool RenderToPng(engine::World& world, const std::string& assetDir, int width, int height,

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/host.h"
 #include "platform/engine/world.h"
 
 namespace frontend {
@@ -37,10 +38,11 @@ public:
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
 
-    // Opens the window, its renderer and the audio device, and installs the audio backend (so
-    // scenes built after Open can start music). False, with an error line, when there is no
-    // window; a missing audio device only means silence.
+    // Opens the window, its renderer and the audio device. False, with an error line, when there
+    // is no window; a missing audio device only means silence.
     bool Open(const FrontEndOptions& options);
+    // The opened sound device for the host bundle, or null (no device, or not open).
+    engine::AudioBackend* audio() const;
     // Runs the frame loop until the window is closed or the application quits. Returns 0.
     int Run(engine::World& world);
     bool isOpen() const;
@@ -50,8 +52,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Open followed by Run; 1 when the window cannot be opened.
-int RunWindow(engine::World& world, const FrontEndOptions& options);
+// Open, the sound device set on the host (so scenes built in the first frame can start music),
+// then Run; 1 when the window cannot be opened.
+int RunWindow(engine::World& world, const FrontEndOptions& options, engine::HostScope& host);
 
 // Renders the world's current tree once into a width x height PNG at `pngPath` with a software
 // renderer (needs no window or display); false, with an error line, on failure.

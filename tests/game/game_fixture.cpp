@@ -12,11 +12,9 @@
 
 void GameTest::SetUp() {
     tilemoor::Constant::ResetDefaults();
-    engine::Prefs::Install(&store);
     engine::Random::Seed(7);
     app = std::make_unique<headless::HeadlessAppServices>("test", ::testing::TempDir());
-    engine::Application::Install(app.get());
-    engine::AudioSource::InstallBackend(&audio);
+    host.emplace(engine::Host{.app = app.get(), .prefs = &store, .audio = &audio});
     world = std::make_unique<engine::World>();
     tilemoor::RegisterScenes(*world);
     runner = std::make_unique<tilemoor::ScriptRunner>(*world, *app);
@@ -26,9 +24,7 @@ void GameTest::SetUp() {
 void GameTest::TearDown() {
     runner.reset();
     world.reset();
-    engine::AudioSource::InstallBackend(nullptr);
-    engine::Application::Install(nullptr);
-    engine::Prefs::Install(nullptr);
+    host.reset();
     tilemoor::Constant::ResetDefaults();
 }
 

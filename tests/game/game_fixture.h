@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/script_runner.h"
+#include "platform/engine/host.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
 #include "platform/headless/headless_host.h"
@@ -32,5 +34,6 @@ protected:
     std::unique_ptr<engine::World> world;
     std::unique_ptr<headless::HeadlessAppServices> app;
     headless::RecordingAudio audio;
+    std::optional<engine::HostScope> host;
     std::unique_ptr<tilemoor::ScriptRunner> runner;
 };

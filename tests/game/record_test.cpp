@@ -42,7 +42,7 @@ class RecordTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        engine::Prefs::Install(&log);
+        host->SetPrefs(&log);
     }
     CommitLog log;
 };

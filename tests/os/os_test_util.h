@@ -1,6 +1,7 @@
 #pragma once
-// Helpers shared by the desktop platform tests: a temporary folder removed afterwards, a
-// collector of engine log lines, an environment variable set for one scope, and file reading.
+// Helpers shared by the desktop platform tests: a temporary folder removed afterwards, the
+// collector of engine log lines (tests/support), an environment variable set for one scope, and
+// file reading.
 
 #include <stdlib.h>
 
@@ -12,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/log.h"
+#include "tests/support/log_capture.h"
 
 namespace ostest {
 
@@ -35,35 +36,7 @@ private:
     std::filesystem::path path_;
 };
 
-// Collects every engine log line written while it lives.
-class LogCapture {
-public:
-    struct Line {
-        engine::LogLevel level;
-        std::string text;
-    };
-    LogCapture() {
-        id_ = engine::Log::AddSink([this](double, engine::LogLevel level, std::string_view text) {
-            lines_.push_back({level, std::string(text)});
-        });
-    }
-    ~LogCapture() { engine::Log::RemoveSink(id_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Errors() const {
-        std::vector<std::string> errors;
-        for (const Line& line : lines_) {
-            if (line.level == engine::LogLevel::Error) errors.push_back(line.text);
-        }
-        return errors;
-    }
-    const std::vector<Line>& lines() const { return lines_; }
-
-private:
-    int id_ = 0;
-    std::vector<Line> lines_;
-};
+using testsupport::LogCapture;
 
 // Sets (or, with nullopt, unsets) an environment variable and restores it afterwards.
 class ScopedEnv {

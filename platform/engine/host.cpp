@@ -1,0 +1,103 @@
+#include "platform/engine/host.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+Host g_host;
+
+NullAppServices& NullApp() {
+    static NullAppServices app;
+    return app;
+}
+NullPrefStore& NullPrefs() {
+    static NullPrefStore store;
+    return store;
+}
+NullAudio& NullSound() {
+    static NullAudio audio;
+    return audio;
+}
+}  // namespace
+
+HostScope::HostScope(Host host) : previous_(g_host) { g_host = host; }
+
+HostScope::~HostScope() {
+    for (auto it = sinks_.rbegin(); it != sinks_.rend(); ++it) Log::RemoveSink(*it);
+    g_host = previous_;
+}
+
+void HostScope::SetApp(AppServices* app) { g_host.app = app; }
+void HostScope::SetPrefs(PrefStore* prefs) { g_host.prefs = prefs; }
+void HostScope::SetAudio(AudioBackend* audio) { g_host.audio = audio; }
+void HostScope::AddLogSink(Log::Sink sink) { sinks_.push_back(Log::AddSink(std::move(sink))); }
+void HostScope::AdoptLogSinks(const std::vector<int>& ids) {
+    sinks_.insert(sinks_.end(), ids.begin(), ids.end());
+}
+
+AppServices& HostApp() { return g_host.app ? *g_host.app : NullApp(); }
+PrefStore& HostPrefs() { return g_host.prefs ? *g_host.prefs : NullPrefs(); }
+AudioBackend& HostAudio() { return g_host.audio ? *g_host.audio : NullSound(); }
+
+// ---------------------------------------------------------------- stand-ins
+
+void NullAppServices::SayOnce() const {
+    if (said_) return;
+    said_ = true;
+    Log::Info("No application services are installed: version 0.0.0, no network, no URLs");
+}
+std::string NullAppServices::Version() const {
+    SayOnce();
+    return "0.0.0";
+}
+void NullAppServices::Quit() { SayOnce(); }
+void NullAppServices::OpenURL(const std::string& url) {
+    SayOnce();
+    Log::Info("Open URL: " + url);
+}
+std::string NullAppServices::TemporaryCachePath() const {
+    SayOnce();
+    return ".";
+}
+LocalDate NullAppServices::Now() const {
+    SayOnce();
+    return {};
+}
+std::string NullAppServices::PlatformCode() const {
+    SayOnce();
+    return "none";
+}
+Reachability NullAppServices::InternetReachability() const {
+    SayOnce();
+    return Reachability::NotReachable;
+}
+
+int32_t NullPrefStore::GetInt(const std::string& key) const { return values_.GetInt(key); }
+bool NullPrefStore::HasKey(const std::string& key) const { return values_.HasKey(key); }
+void NullPrefStore::SayOnce(const std::string& key) {
+    if (said_) return;
+    said_ = true;
+    Log::Error("No preference store is installed: '" + key +
+               "' and every later preference are kept in memory only and lost at exit");
+}
+void NullPrefStore::SetInt(const std::string& key, int32_t value) {
+    SayOnce(key);
+    values_.SetInt(key, value);
+}
+void NullPrefStore::SetInts(const std::vector<PrefWrite>& writes) {
+    if (!writes.empty()) SayOnce(writes.front().key);
+    values_.SetInts(writes);
+}
+
+void NullAudio::SayOnce() {
+    if (said_) return;
+    said_ = true;
+    Log::Info("No sound device is installed: sounds are silent");
+}
+void NullAudio::PlayOneShot(const std::string&, float) { SayOnce(); }
+void NullAudio::StartLoop(const void*, const std::string&, float) { SayOnce(); }
+void NullAudio::StopLoop(const void*) {}
+void NullAudio::SetLoopVolume(const void*, float) {}
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#pragma once
+// The host bundle: everything the game asks of the program that runs it (application services,
+// the preference store, the sound device and the log's destinations), installed together by one
+// HostScope and removed with it. `main` holds one for the whole run; each game test holds one.
+//
+// A part that is not installed is answered by a named null stand-in that says so once in the
+// log: NullAppServices (version "0.0.0", no network, the epoch as the date, URLs only logged),
+// NullPrefStore (values kept in memory for the run only: every write is lost when the process
+// ends), NullAudio (silence). So a forgotten part is visible instead of quietly changing what the
+// game keeps.
+
+#include <vector>
+
+#include "platform/engine/app.h"
+#include "platform/engine/audio_backend.h"
+#include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
+
+namespace engine {
+
+struct Host {
+    AppServices* app = nullptr;
+    PrefStore* prefs = nullptr;
+    AudioBackend* audio = nullptr;
+};
+
+// Installs a host for its lifetime and puts back the one before it when it ends. Parts that are
+// ready only later (the window's sound device, the front's services) are set on the scope; log
+// sinks adopted by the scope are removed with it.
+class HostScope {
+public:
+    explicit HostScope(Host host = {});
+    ~HostScope();
+    HostScope(const HostScope&) = delete;
+    HostScope& operator=(const HostScope&) = delete;
+
+    void SetApp(AppServices* app);
+    void SetPrefs(PrefStore* prefs);
+    void SetAudio(AudioBackend* audio);
+    // Adds a sink for the scope's lifetime.
+    void AddLogSink(Log::Sink sink);
+    // Takes over sinks already added (by id) so that they go with the scope.
+    void AdoptLogSinks(const std::vector<int>& ids);
+
+private:
+    Host previous_;
+    std::vector<int> sinks_;
+};
+
+// The installed parts, or their null stand-ins.
+AppServices& HostApp();
+PrefStore& HostPrefs();
+AudioBackend& HostAudio();
+
+// The stand-ins themselves (tests look at them).
+class NullAppServices final : public AppServices {
+public:
+    std::string Version() const override;
+    void Quit() override;
+    void OpenURL(const std::string& url) override;
+    std::string TemporaryCachePath() const override;
+    LocalDate Now() const override;
+    std::string PlatformCode() const override;
+    Reachability InternetReachability() const override;
+
+private:
+    void SayOnce() const;
+    mutable bool said_ = false;
+};
+
+class NullPrefStore final : public PrefStore {
+public:
+    int32_t GetInt(const std::string& key) const override;
+    bool HasKey(const std::string& key) const override;
+    void SetInt(const std::string& key, int32_t value) override;
+    void SetInts(const std::vector<PrefWrite>& writes) override;
+
+private:
+    void SayOnce(const std::string& key);
+    MemoryPrefStore values_;
+    bool said_ = false;
+};
+
+class NullAudio final : public AudioBackend {
+public:
+    void PlayOneShot(const std::string& clip, float volume) override;
+    void StartLoop(const void* source, const std::string& clip, float volume) override;
+    void StopLoop(const void* source) override;
+    void SetLoopVolume(const void* source, float volume) override;
+
+private:
+    void SayOnce();
+    bool said_ = false;
+};
+
+}  // namespace engine
