@@ -90,7 +90,7 @@ void AddGameCommands(ScriptRunner& runner, const std::string& assetDir) {
     runner.AddCommand("solve", [&runner](const Args& a) {
         ScriptRunner::Arity(a, 0, "solve");
         WordGameManager& game = Game();
-        if (Constant::CRT_COUNT < 0) throw ScriptError("no word is in play");
+        if (!WordGameManager::WordInPlay()) throw ScriptError("no word is in play");
         Spell(runner, game.UnitsInPlay());
     });
     runner.AddCommand("set", [](const Args& a) {

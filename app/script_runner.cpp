@@ -200,12 +200,16 @@ void ScriptRunner::RegisterBuiltins() {
         Arity(a, 1, "wait SECONDS");
         double s = ToNumber(a[0]);
         if (s < 0) throw ScriptError("a wait cannot be negative");
+        if (s * 60 > kMaxFrames)
+            throw ScriptError("a wait is at most " + std::to_string(kMaxFrames / 60) + " seconds");
         RunFrames(static_cast<int>(std::lround(s * 60)));
     });
     AddCommand("frames", [this](const Args& a) {
         Arity(a, 1, "frames N");
         int n = ToInt(a[0]);
         if (n < 0) throw ScriptError("a frame count cannot be negative");
+        if (n > kMaxFrames)
+            throw ScriptError("a frame count is at most " + std::to_string(kMaxFrames));
         RunFrames(n);
     });
     AddCommand("tap", [this](const Args& a) {

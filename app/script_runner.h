@@ -34,6 +34,8 @@ class ScriptRunner {
 public:
     using Args = std::vector<std::string>;
     using Command = std::function<void(const Args& args)>;
+    // The longest run one `wait` or `frames` line may ask for: a day of game time.
+    static constexpr int kMaxFrames = 24 * 60 * 60 * 60;
 
     ScriptRunner(engine::World& world, headless::HeadlessAppServices& app);
     ~ScriptRunner();

@@ -46,12 +46,23 @@ bool WordGameManager::IsKeptByHint(const engine::GameObject& o) const {
     return !FRESH_WORD && Info(o).IsHintUse;
 }
 
+bool WordGameManager::WordInPlay() {
+    const int limit = std::min(FinishIndex(), static_cast<int>(ListInPlay().size()));
+    return Constant::CRT_COUNT >= 0 && Constant::CRT_COUNT < limit;
+}
+
 const std::string& WordGameManager::EntryInPlay() const {
-    return ListInPlay()[Constant::CRT_COUNT];
+    static const std::string none;
+    const auto list = ListInPlay();
+    if (Constant::CRT_COUNT < 0 || Constant::CRT_COUNT >= static_cast<int>(list.size()))
+        return none;
+    return list[Constant::CRT_COUNT];
 }
 
 std::vector<std::string> WordGameManager::UnitsInPlay() const {
-    return Constant::Units(EntryInPlay(), English());
+    std::vector<std::string> units = Constant::Units(EntryInPlay(), English());
+    units.resize(4);  // always four, also for an index outside the list
+    return units;
 }
 
 int WordGameManager::FirstEmptySlot() const {
@@ -133,7 +144,7 @@ void WordGameManager::Shuffle(std::span<std::string> texts) {
 
 void WordGameManager::LoadWord() {
     if (Constant::cMode == Constant::TIME)
-        ++Constant::CRT_COUNT;
+        Constant::CRT_COUNT = UserRecord::Plus(Constant::CRT_COUNT, 1);
     else  // a damaged record's negative count starts at the first word
         Constant::CRT_COUNT = std::max(0, UserRecord::GetWordCount());
 
@@ -195,8 +206,11 @@ void WordGameManager::SetAnsValue(int index) {
     if (slot < 4) {
         textQus[slot]->text = textAns[index]->text;
         if (FLAG_HINT) {
+            // Placed while a hint animates, by the hint or by a tap: kept like a hinted unit,
+            // so its button stays masked too and the unit cannot be placed twice.
             textQus[slot]->color = engine::Color::Green();
             Info(*tileQus[slot]).IsHintUse = true;
+            Info(buttonAns[index]->gameObject()).IsHintUse = true;
         }
     }
     int filled = static_cast<int>(
@@ -300,7 +314,7 @@ void WordGameManager::HintLogic() {
 
 Routine WordGameManager::UiHintLogic() {
     constexpr float t = 0.1f;
-    const int p = WORD_COUNT;
+    const int p = std::min(FirstEmptySlot(), 3);
     std::vector<std::string> units = UnitsInPlay();
     int chosen = 0;
     for (int i = 0; i < 4; ++i)
@@ -355,35 +369,26 @@ Routine WordGameManager::ShuffleAnimation(bool afterHint) {
     }
 }
 
-void WordGameManager::UpdateAnsBtn() {
-    SetAllAnsBtn(true);
-    for (auto* slot : textQus) {
-        if (slot->text.empty()) continue;
-        for (int i = 0; i < 4; ++i)
-            if (textAns[i]->text == slot->text) SetButton(i, false);
-    }
-}
+void WordGameManager::UpdateAnsBtn() { MaskPlacedUnits(); }
 
-void WordGameManager::UpdateAnsBtnAferHint() {
-    // The units moved between buttons: the hint marks go to the buttons that now carry the
-    // hinted units, one button per hinted slot.
+void WordGameManager::UpdateAnsBtnAferHint() { MaskPlacedUnits(); }
+
+// The units moved between buttons: each filled slot takes one button that now carries its unit,
+// masked, and a hinted slot's mark goes with it. Only as many buttons of a unit are masked as
+// copies of it are placed, so the word stays completable by taps; every other button opens.
+void WordGameManager::MaskPlacedUnits() {
+    std::array<bool, 4> taken{};
     for (auto* b : buttonAns) Info(b->gameObject()).IsHintUse = false;
     for (int s = 0; s < 4; ++s) {
-        if (!Info(*tileQus[s]).IsHintUse) continue;
+        if (textQus[s]->text.empty()) continue;
         for (int i = 0; i < 4; ++i) {
-            TileInfo& info = Info(buttonAns[i]->gameObject());
-            if (!info.IsHintUse && textAns[i]->text == textQus[s]->text) {
-                info.IsHintUse = true;
-                break;
-            }
+            if (taken[i] || textAns[i]->text != textQus[s]->text) continue;
+            taken[i] = true;
+            Info(buttonAns[i]->gameObject()).IsHintUse = Info(*tileQus[s]).IsHintUse;
+            break;
         }
     }
-    for (int i = 0; i < 4; ++i) SetButton(i, true);
-    for (auto* slot : textQus) {
-        if (slot->text.empty()) continue;
-        for (int i = 0; i < 4; ++i)
-            if (textAns[i]->text == slot->text) SetButton(i, false);
-    }
+    for (int i = 0; i < 4; ++i) SetButton(i, !taken[i]);
 }
 
 // ------------------------------------------------------------------------- challenge timer

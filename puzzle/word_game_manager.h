@@ -111,13 +111,16 @@ public:
     // --- lesson
     void TutoLogic();
 
-    // The entry in play and its units in word order.
+    // Whether the index in play names a word to deal (inside the list and before the finish).
+    static bool WordInPlay();
+    // The entry in play ("" for an index outside the list) and its four units in word order.
     const std::string& EntryInPlay() const;
     std::vector<std::string> UnitsInPlay() const;
     static bool English();
 
 private:
     engine::Routine ShuffleAnimation(bool afterHint);
+    void MaskPlacedUnits();
     int FirstEmptySlot() const;
     void SetButton(int index, bool pressable);
     bool IsKeptByHint(const engine::GameObject& o) const;

@@ -74,14 +74,18 @@ void MainEvent::ShowTutoBtnLogic() {
     MaskHint->SetActive(true);
 }
 
+// Before the puzzle's first frame (a press queued while the scene loads) there is no word to
+// help with: the press only taps.
 void MainEvent::BtnHint() {
     Sound::Tap();
+    if (!WordGameManager::instance) return;
     WordGameManager::instance->HintLogic();
     SetTotalHint();
 }
 
 void MainEvent::BtnShuffle() {
     Sound::Tap();
+    if (!WordGameManager::instance) return;
     WordGameManager::instance->ShuffleLogic();
     SetTotalStar();
 }

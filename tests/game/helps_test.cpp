@@ -81,4 +81,49 @@ TEST_F(GameTest, HintAndShuffleAreCoveredWhileAWordIsCheckedAndTheBackButtonIsNo
     EXPECT_EQ(game().starReward, 3);
 }
 
+// The three ways a help used to leave a word that taps could not finish.
+TEST_F(GameTest, AHintDuringTheFirstHalfOfAShuffleMarksTheButtonThatCarriesItsUnitAfterwards) {
+    for (int seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        StartEnglish(0, 10);
+        Run("seed " + std::to_string(seed) + "\ntap ButtonShuffle\nwait 0.1\ntap ButtonHint\n" +
+            "wait 0.7\nexpect text textQus0 \"W\"\n");
+        const int w = ButtonShowing("W");
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(HintMarked(game().buttonAns[i]->gameObject()), i == w) << i;
+            EXPECT_EQ(Pressable(i), i != w) << i;
+        }
+        // A wrong try keeps the hinted unit, and the rest is still spelled by taps.
+        Run("spell D R O\nwait 0.3\nspell O R D\nwait 0.3\nexpect text textRewardStar \"+1\"\n");
+    }
+}
+
+TEST_F(GameTest, AShuffleMasksOnlyAsManyButtonsOfARepeatedUnitAsCopiesArePlaced) {
+    for (int seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        StartEnglish(7, 10);  // POOR
+        Run("seed " + std::to_string(seed) + "\nspell P O\ntap ButtonShuffle\nwait 0.7\n");
+        int masked = 0, openO = 0;
+        for (int i = 0; i < 4; ++i) {
+            masked += Pressable(i) ? 0 : 1;
+            openO += Pressable(i) && game().textAns[i]->text == "O" ? 1 : 0;
+        }
+        EXPECT_EQ(masked, 2);
+        EXPECT_EQ(openO, 1);
+        Run("spell O R\nwait 0.3\nexpect text textRewardStar \"+2\"\n");
+    }
+}
+
+TEST_F(GameTest, AUnitTappedDuringAHintIsKeptWithItsButtonMasked) {
+    StartEnglish();
+    Run("tap ButtonHint\nspell O\nexpect color textQus1 0 1 0 1\nwait 0.4\n"
+        "spell D R\nwait 0.3\nexpect text textQus0 \"W\"\nexpect text textQus1 \"O\"\n"
+        "expect text textQus2 \"\"\n");
+    const int o = ButtonShowing("O");
+    EXPECT_FALSE(Pressable(o));
+    Run("expect active buttonMask" + std::to_string(o) + " true\n");
+    EXPECT_EQ(game().WORD_COUNT, 2);
+    Run("spell R D\nwait 0.3\nexpect text textRewardStar \"+1\"\n");
+}
+
 }  // namespace

@@ -1,0 +1,56 @@
+// Input that used to crash the game screen or read past the word list: presses that arrive
+// before the puzzle's first frame, and stored word positions at or past the end of the list.
+
+#include <sstream>
+#include <string>
+
+#include "data/constant.h"
+#include "tests/game/game_fixture.h"
+
+namespace {
+
+TEST_F(GameTest, HelpPressesBeforeThePuzzlesFirstFrameOnlyTap) {
+    for (const char* help : {"ButtonHint", "ButtonShuffle"}) {
+        SCOPED_TRACE(help);
+        // The scene is built at the end of the first frame; the press lands in the next one,
+        // before the puzzle has started.
+        Run(std::string("pref WORD 1\npref LANG 1\npref TUTO 1\npref STAR 5\nload Main\nframes 1\n"
+                        "tap ") +
+            help + "\nframes 2\nexpect pref STAR 5\nexpect text textQus0 \"\"\n");
+        EXPECT_EQ(game().starReward, 3);
+        EXPECT_TRUE(game().FRESH_WORD);
+        Run("solve\nwait 0.3\nexpect text textRewardStar \"+3\"\n");
+    }
+}
+
+TEST_F(GameTest, AStoredPositionAtOrPastTheEndShowsTheFinishAndNothingReadsPastTheList) {
+    struct Case {
+        const char* lang;
+        const char* key;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"1", "WORD_COUNT_ENGLISH", "550"},  // one past the last English entry
+        {"0", "WORD_COUNT_HINDI", "550"},    // the 551st Hindi entry is never dealt
+        {"1", "WORD_COUNT_ENGLISH", "100000"},
+        {"0", "WORD_COUNT_HINDI", "2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.count);
+        Run(std::string("pref WORD 1\npref TUTO 1\npref LANG ") + c.lang + "\npref " + c.key + " " +
+            c.count + "\nload Main\nframes 2\nexpect active Finish true\n");
+        // A script cannot solve what is not in play: a clear error, no crash.
+        std::istringstream script("solve\n");
+        std::ostringstream out, err;
+        EXPECT_EQ(runner->Run(script, out, err), 2);
+        EXPECT_NE(err.str().find("ERROR line 1: no word is in play"), std::string::npos)
+            << err.str();
+        // The helps, reached directly, find four empty units instead of reading past the list.
+        EXPECT_EQ(game().UnitsInPlay().size(), 4u);
+        EXPECT_FALSE(tilemoor::WordGameManager::WordInPlay());
+        game().HintLogic();
+        Run("wait 0.5\nexpect active Finish true\n");
+    }
+}
+
+}  // namespace
