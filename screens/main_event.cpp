@@ -92,12 +92,12 @@ void MainEvent::BtnShuffle() {
 
 void MainEvent::BtnBack() {
     Sound::Tap();
-    engine::Tweens::Current().CancelAll();
     if (Constant::cMode == Constant::TIME)
         Ads::instance->UAChallengeScore(Constant::CRT_COUNT);
     else
         Ads::instance->UAClassicScore(Constant::CRT_COUNT);
-    world().LoadScene("Home");
+    // The screen's tweens stop only when the home screen will replace it.
+    if (world().LoadScene("Home")) engine::Tweens::Current().CancelAll();
 }
 
 void MainEvent::BtnReplay() {
@@ -108,8 +108,7 @@ void MainEvent::BtnReplay() {
 void MainEvent::BtnReset() {
     Sound::Tap();
     UserRecord::SetWordCount(0);
-    engine::Tweens::Current().CancelAll();
-    world().LoadScene("Home");
+    if (world().LoadScene("Home")) engine::Tweens::Current().CancelAll();
 }
 
 void MainEvent::GameOverScreen(int crtBest) {

@@ -212,12 +212,13 @@ void World::RegisterScene(const std::string& name, SceneBuilder builder) {
 
 bool World::HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
 
-void World::LoadScene(const std::string& name) {
+bool World::LoadScene(const std::string& name) {
     if (!HasScene(name)) {
         Log::Error("Scene '" + name + "' cannot be loaded: no scene of that name is registered");
-        return;
+        return false;
     }
     pendingScene_ = name;
+    return true;
 }
 
 void World::DoSceneLoad() {

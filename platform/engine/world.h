@@ -61,9 +61,10 @@ public:
     // --- scenes
     void RegisterScene(const std::string& name, SceneBuilder builder);
     bool HasScene(const std::string& name) const;
-    // Replaces the open scene at the end of the current (or next) frame. An unregistered name is
-    // an error line; the open scene stays.
-    void LoadScene(const std::string& name);
+    // Replaces the open scene at the end of the current (or next) frame and returns true. An
+    // unregistered name changes nothing: an error line, false, and the open scene stays. A caller
+    // that tears its scene down for the load (cancelling tweens, say) does so only after true.
+    bool LoadScene(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
 
     // --- frames

@@ -146,6 +146,41 @@ TEST_F(LifecycleTest, UnregisteredSceneIsAnErrorAndTheOpenSceneStays) {
     EXPECT_NE(errors[0].find("Nowhere"), std::string::npos);
 }
 
+// The caller learns before it tears anything down: an unknown name is refused at the call, and
+// the open scene's objects, tweens and routines go on as if nothing was asked.
+TEST_F(LifecycleTest, LoadingAnUnknownSceneIsRefusedAtTheCallAndHarmsNothing) {
+    struct Ticker : engine::Component {
+        int ticks = 0;
+        engine::Routine Tick() {
+            for (;;) {
+                ++ticks;
+                co_await engine::Wait(0.1);
+            }
+        }
+        void Start() override { StartCoroutine(Tick()); }
+    };
+    Ticker* ticker = nullptr;
+    LoadScene("Open", [&](World& w) {
+        GameObject& o = w.Create("Keep");
+        ticker = &o.AddComponent<Ticker>();
+        w.tweens().Move(o, {100, 0, 0}, 1.0f);
+    });
+    Frames(1);
+    int ticksBefore = ticker->ticks;
+    EXPECT_FALSE(world->LoadScene("Nowhere"));
+    EXPECT_TRUE(world->HasScene("Open"));
+    Frames(30);
+    EXPECT_EQ(world->sceneName(), "Open");
+    ASSERT_EQ(world->FindAll("Keep").size(), 1u);
+    EXPECT_EQ(world->tweens().Count(), 1u);
+    EXPECT_GT(world->FindAll("Keep").front()->localPosition.x, 0.f);
+    EXPECT_GT(ticker->ticks, ticksBefore);
+    // A registered name is accepted and replaces the scene at the end of the frame.
+    EXPECT_TRUE(world->LoadScene("Open"));
+    Frames(1);
+    EXPECT_EQ(world->ObjectCount(), 1u);
+}
+
 TEST_F(LifecycleTest, NamePathsPickAmongEqualNames) {
     LoadScene("S", [](World& w) {
         GameObject& over = w.Create("Canvas").AddChild("GameOver");
