@@ -1,6 +1,8 @@
 // Shapes every Hindi unit and caption with the bundled Hindi font, and every English entry and
 // caption with the bundled English font, as the game draws them: a missing glyph (glyph 0) or a
-// dotted circle (the mark of a syllable the shaper could not build) fails, naming the text.
+// dotted circle (the mark of a syllable the shaper could not build) fails, naming the text. The
+// words' meanings are drawn in both fonts, each script with its own: the Devanagari words with
+// the Hindi font, the English definitions and glosses with the English one.
 #include <gtest/gtest.h>
 #include <hb.h>
 
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "data/constant.h"
+#include "data/meanings.h"
 
 namespace {
 
@@ -103,6 +106,22 @@ TEST(FontCoverageTest, EnglishFontShapesEveryEnglishEntryAndCaption) {
     ExpectCaptionsShape(font, Constant::HOME_ENGLISH, "HOME_ENGLISH");
     ExpectCaptionsShape(font, Constant::MAIN_ENGLISH, "MAIN_ENGLISH");
     EXPECT_EQ(font.Fault(Constant::FINISH_ENGLISH), "");
+}
+
+TEST(FontCoverageTest, EachScriptOfEveryMeaningShapesWithItsFont) {
+    const ShapingFont hindi(FontPath(0));
+    const ShapingFont english(FontPath(1));
+    ASSERT_TRUE(hindi.loaded() && english.loaded());
+    for (bool inEnglish : {true, false}) {
+        for (const tilemoor::WordMeaning& row : tilemoor::Meanings(inEnglish)) {
+            const std::string word(row.word), meaning(row.meaning), hindiWord(row.translation);
+            EXPECT_EQ((inEnglish ? english : hindi).Fault(word), "") << word;
+            EXPECT_EQ(english.Fault(meaning), "") << word << ": " << meaning;
+            if (inEnglish) {
+                EXPECT_EQ(hindi.Fault(hindiWord), "") << word << ": " << hindiWord;
+            }
+        }
+    }
 }
 
 TEST(FontCoverageTest, ShaperFlagsTextTheFontCannotDraw) {

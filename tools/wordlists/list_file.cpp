@@ -111,36 +111,42 @@ std::string FormatProblem(std::string_view file, const Problem& problem) {
     return out;
 }
 
-std::vector<std::string> SplitUnits(std::string_view entry) {
-    std::vector<std::string> units;
+std::vector<std::string> SplitAt(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
     std::size_t start = 0;
     while (true) {
-        const std::size_t sep = entry.find(';', start);
+        const std::size_t sep = text.find(separator, start);
         if (sep == std::string_view::npos) {
-            units.emplace_back(entry.substr(start));
-            return units;
+            pieces.emplace_back(text.substr(start));
+            return pieces;
         }
-        units.emplace_back(entry.substr(start, sep - start));
+        pieces.emplace_back(text.substr(start, sep - start));
         start = sep + 1;
     }
+}
+
+std::vector<std::string> SplitUnits(std::string_view entry) { return SplitAt(entry, ';'); }
+
+std::string CLiteral(std::string_view text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x20 && b < 0x7F && ch != '"' && ch != '\\' && ch != '?') {
+            out += ch;
+        } else {
+            const char digits[] = {'\\', static_cast<char>('0' + (b >> 6)),
+                                   static_cast<char>('0' + ((b >> 3) & 7)),
+                                   static_cast<char>('0' + (b & 7)), '\0'};
+            out += digits;
+        }
+    }
+    return out + '"';
 }
 
 std::string RenderInitializer(const std::vector<std::string>& entries, std::string_view source) {
     std::string out = "// Generated from " + std::string(source) + "; edit that file instead.\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        out += '"';
-        for (char ch : entries[i]) {
-            const auto b = static_cast<unsigned char>(ch);
-            if (b >= 0x20 && b < 0x7F && ch != '"' && ch != '\\' && ch != '?') {
-                out += ch;
-            } else {
-                const char digits[] = {'\\', static_cast<char>('0' + (b >> 6)),
-                                       static_cast<char>('0' + ((b >> 3) & 7)),
-                                       static_cast<char>('0' + (b & 7)), '\0'};
-                out += digits;
-            }
-        }
-        out += "\",  // " + std::to_string(i) + "\n";
+        out += CLiteral(entries[i]) + ",  // " + std::to_string(i) + "\n";
     }
     return out;
 }

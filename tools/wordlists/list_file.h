@@ -39,8 +39,15 @@ std::string FormatProblem(std::string_view file, const Problem& problem);
 // line end counts, an empty text has none.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
+// The pieces of the text between separators, empty pieces kept.
+std::vector<std::string> SplitAt(std::string_view text, char separator);
+
 // The units of a Hindi entry: the pieces between ";" separators, empty pieces kept.
 std::vector<std::string> SplitUnits(std::string_view entry);
+
+// A C++ string literal of the text: bytes outside printable ASCII (and the quote, backslash and
+// question mark) as octal escapes, so it compiles under any source character set.
+std::string CLiteral(std::string_view text);
 
 // The C++ text of an array initializer holding the entries, one string literal a line. Bytes
 // outside printable ASCII are written as octal escapes so the result compiles under any source
