@@ -48,15 +48,6 @@ constexpr float kLetterScale = 1.75f;
 constexpr float kHandFrameScaleY = -250.f / 246.f;
 constexpr float kHandFrameY = -125.f - 62.f * kHandFrameScaleY;
 
-struct Popups {
-    GameObject* reward;
-    GameObject* rewardBlur;
-    GameObject* gameOver;
-    GameObject* gameOverBlur;
-    GameObject* finish;
-    GameObject* finishBack;
-};
-
 // A popup with its dimming layer; both start hidden, the popup at scale 0. The caller adds the
 // panel's face, so that something may be drawn behind it.
 GameObject& PopupPanel(GameObject& layer, const std::string& name, GameObject*& shade) {
@@ -87,23 +78,16 @@ std::string TwoLines(std::string text) {
     return text;
 }
 
-}  // namespace
+// What the region builders wire: the two controllers and the captions that follow the language.
+struct MainWiring {
+    MainEvent& screen;
+    WordGameManager& game;
+    std::array<engine::Text*, 14> captions{};
+};
 
-void BuildMainScene(engine::World& world) {
-    AddSceneEssentials(world);
-    Language& language = world.Create("Language").AddComponent<Language>();
-    GameObject& controllers = world.Create("Controllers");
-    // Wired below; the controllers wake after the whole scene exists.
-    MainEvent& screen = controllers.AddChild("MainEvent").AddComponent<MainEvent>();
-    WordGameManager& game = controllers.AddChild("WordGameManager").AddComponent<WordGameManager>();
-    game.screen = &screen;
-    const std::string& latin = Constant::FONT_FILES[1];
-
-    GameObject& canvas = world.Create("Canvas");
-    canvas.size = {engine::kCanvasWidth, engine::kCanvasHeight};
-    ui::Picture(canvas, "Background", "art/bg_dawn.svg", {0, 0}, canvas.size);
-
-    // Top bar: back button and star balance.
+// Back button and star balance.
+void TopBar(GameObject& canvas, MainWiring& w) {
+    MainEvent& screen = w.screen;
     GameObject& top = ui::Node(canvas, "TopBar", {0, 800}, {1080, 200});
     ui::IconButton(top, "BtnBack", "art/icon_back.svg", {-420, 0}, 150, Color::White(),
                    [&screen] { screen.BtnBack(); });
@@ -113,8 +97,10 @@ void BuildMainScene(engine::World& world) {
     starBack.raycastTarget = false;
     ui::Picture(stars, "StarIcon", "art/star.svg", {-95, 4}, {100, 100});
     screen.textTotalStar = &ui::Label(stars, "textTotalStar", "000", {45, 0}, {190, 110}, 64);
+}
 
-    // Challenge timer.
+// The challenge timer's bar.
+void ChallengeTimer(GameObject& canvas, MainWiring& w) {
     GameObject& bar = ui::Node(canvas, "timeSlider", {0, 600}, {820, 44});
     auto& track = bar.AddComponent<engine::Image>();
     track.color = {0.23f, 0.18f, 0.29f, 0.45f};
@@ -125,10 +111,13 @@ void BuildMainScene(engine::World& world) {
     auto& slider = bar.AddComponent<engine::Slider>();
     slider.fillRect = &fill.gameObject();
     slider.SetValue(1);
-    game.timeSlider = &slider;
-    game.ImageFill = &fill;
+    w.game.timeSlider = &slider;
+    w.game.ImageFill = &fill;
+}
 
-    // Word slots, and the reward star that flies up from them.
+// Word slots, and the reward star that flies up from them.
+void Slots(GameObject& canvas, MainWiring& w) {
+    WordGameManager& game = w.game;
     GameObject& board = ui::Node(canvas, "Board", {0, 330}, {1000, 240});
     for (int i = 0; i < 4; ++i) {
         GameObject& tile = ui::Node(board, "tileQus" + std::to_string(i), {-330.f + 220.f * i, 0},
@@ -147,8 +136,11 @@ void BuildMainScene(engine::World& world) {
     game.textRewardStar = &ui::Label(star, "textRewardStar", "+3", {0, -4}, {150, 150}, 52);
     star.SetActive(false);
     game.rewardStar = &star;
+}
 
-    // The letter buttons round their common centre, each with its mask.
+// The letter buttons round their common centre, each with its mask, and the lesson hand.
+void Letters(GameObject& canvas, MainWiring& w) {
+    WordGameManager& game = w.game;
     GameObject& letters = ui::Node(canvas, "Letters", {0, -240}, {400, 400});
     letters.localScale = {kLetterScale, kLetterScale, 1};
     for (int i = 0; i < 4; ++i) {
@@ -177,8 +169,13 @@ void BuildMainScene(engine::World& world) {
     picture.gameObject().localScale = {1, 1 / kHandFrameScaleY, 1};
     hand.SetActive(false);
     game.hand = &hand;
+}
 
-    // Hint and shuffle.
+// Hint and shuffle, then the mask that blocks the letters and helps while a word is checked or
+// the next one dealt (the back button above it stays reachable).
+void Helps(GameObject& canvas, MainWiring& w) {
+    MainEvent& screen = w.screen;
+    const std::string& latin = Constant::FONT_FILES[1];
     GameObject& bottom = ui::Node(canvas, "BottomBar", {0, -770}, {1080, 200});
     GameObject& hint = ui::Node(bottom, "ButtonHint", {-230, 0}, {320, 160});
     auto& hintFace = hint.AddComponent<engine::Image>();
@@ -213,14 +210,13 @@ void BuildMainScene(engine::World& world) {
         ui::Block(shuffle, "MaskShuffle", {0, 0}, {320, 160}, {0.1f, 0.08f, 0.14f, 0.5f}, 80);
     screen.MaskShuffle = &shuffleMask.gameObject();
 
-    // Blocks the letters, hint and shuffle while a word is checked or the next one dealt; the
-    // back button above it stays reachable.
     auto& maskMain = ui::Block(canvas, "maskMain", {0, -170}, {1080, 1580}, Color::Clear());
     maskMain.gameObject().SetActive(false);
-    game.maskMain = &maskMain.gameObject();
+    w.game.maskMain = &maskMain.gameObject();
+}
 
-    // Reward popup: the panel is the object the puzzle activates, and carries its controller.
-    std::array<engine::Text*, 14> captions{};
+// Reward popup: the panel is the object the puzzle activates, and carries its controller.
+void RewardPanel(GameObject& canvas, MainWiring& w) {
     GameObject& rewardLayer = ui::Node(canvas, "RewardLayer", {0, 0}, {0, 0});
     GameObject* rewardBlur = nullptr;
     GameObject& reward = PopupPanel(rewardLayer, "Reward", rewardBlur);
@@ -229,10 +225,10 @@ void BuildMainScene(engine::World& world) {
     GameObject& ray = ui::Picture(reward, "Ray", "art/ray.svg", {0, 40}, {1150, 1150}).gameObject();
     ray.SetActive(false);
     ui::Picture(reward, "Face", "art/panel.svg", {0, 0}, {800, 700});
-    captions[0] = &ui::Label(reward, "RewardTitle", Constant::MAIN_ENGLISH[0], {0, 268}, {720, 110},
-                             60, Color::White());
+    w.captions[0] = &ui::Label(reward, "RewardTitle", Constant::MAIN_ENGLISH[0], {0, 268},
+                               {720, 110}, 60, Color::White());
     ui::Picture(reward, "RewardStar", "art/star.svg", {0, 50}, {230, 230});
-    captions[1] =
+    w.captions[1] =
         &ui::Label(reward, "RewardMessage", Constant::MAIN_ENGLISH[1], {0, -120}, {720, 100}, 52);
     auto& rewardController = reward.AddComponent<RewardPopup>();
     rewardController.Blur = rewardBlur;
@@ -240,27 +236,33 @@ void BuildMainScene(engine::World& world) {
     rewardController.Ray = &ray;
     ui::IconButton(reward, "BtnCancel", "art/icon_close.svg", {0, -250}, 140, ui::kTeal,
                    [&rewardController] { rewardController.BtnCancel(); });
-    screen.Reward = &reward;
-    game.rewardPopup = &reward;
+    w.screen.Reward = &reward;
+    w.game.rewardPopup = &reward;
+}
 
-    // Game over.
+// Game over: this game's score beside the best one, and the ways out.
+void GameOverPanel(GameObject& canvas, MainWiring& w) {
+    MainEvent& screen = w.screen;
     GameObject& overLayer = ui::Node(canvas, "GameOverLayer", {0, 0}, {0, 0});
     GameObject& over = PopupPanel(overLayer, "GameOver", screen.Blur);
     ui::Picture(over, "Face", "art/panel.svg", {0, 0}, {800, 700});
-    captions[11] = &ui::Label(over, "GameOverTitle", Constant::MAIN_ENGLISH[11], {0, 268},
-                              {720, 110}, 64, Color::White());
-    captions[12] =
+    w.captions[11] = &ui::Label(over, "GameOverTitle", Constant::MAIN_ENGLISH[11], {0, 268},
+                                {720, 110}, 64, Color::White());
+    w.captions[12] =
         &ui::Label(over, "CurrentLabel", Constant::MAIN_ENGLISH[12], {-180, 120}, {360, 80}, 44);
     screen.textScoreCrt =
         &ui::Label(over, "textScoreCrt", "000", {-180, 20}, {340, 120}, 96, ui::kCoral);
-    captions[13] =
+    w.captions[13] =
         &ui::Label(over, "BestLabel", Constant::MAIN_ENGLISH[13], {180, 120}, {360, 80}, 44);
     screen.textScoreBest =
         &ui::Label(over, "textScoreBest", "000", {180, 20}, {340, 120}, 96, ui::kTeal);
     ExitButtons(over, screen);
     screen.GameOver = &over;
+}
 
-    // Finish: one ready-made content per language.
+// Finish: one ready-made content per language, and the ways out.
+void FinishPanel(GameObject& canvas, MainWiring& w) {
+    MainEvent& screen = w.screen;
     GameObject& finishLayer = ui::Node(canvas, "FinishLayer", {0, 0}, {0, 0});
     GameObject& finish = PopupPanel(finishLayer, "Finish", screen.FinishBack);
     ui::Picture(finish, "Face", "art/panel.svg", {0, 0}, {800, 700});
@@ -273,10 +275,35 @@ void BuildMainScene(engine::World& world) {
                                 .gameObject();
     ExitButtons(finish, screen);
     screen.Finish = &finish;
+}
 
-    language.MainText.assign(captions.begin(), captions.end());
-    language.AnsText.assign(game.textAns.begin(), game.textAns.end());
-    language.QusText.assign(game.textQus.begin(), game.textQus.end());
+}  // namespace
+
+// The screen from top to bottom, then its popups above it; the controllers are created first and
+// wired by the regions, and wake only after the whole scene exists.
+void BuildMainScene(engine::World& world) {
+    AddSceneEssentials(world);
+    Language& language = world.Create("Language").AddComponent<Language>();
+    GameObject& controllers = world.Create("Controllers");
+    MainWiring w{controllers.AddChild("MainEvent").AddComponent<MainEvent>(),
+                 controllers.AddChild("WordGameManager").AddComponent<WordGameManager>()};
+    w.game.screen = &w.screen;
+
+    GameObject& canvas = world.Create("Canvas");
+    canvas.size = {engine::kCanvasWidth, engine::kCanvasHeight};
+    ui::Picture(canvas, "Background", "art/bg_dawn.svg", {0, 0}, canvas.size);
+    TopBar(canvas, w);
+    ChallengeTimer(canvas, w);
+    Slots(canvas, w);
+    Letters(canvas, w);
+    Helps(canvas, w);
+    RewardPanel(canvas, w);
+    GameOverPanel(canvas, w);
+    FinishPanel(canvas, w);
+
+    language.MainText.assign(w.captions.begin(), w.captions.end());
+    language.AnsText.assign(w.game.textAns.begin(), w.game.textAns.end());
+    language.QusText.assign(w.game.textQus.begin(), w.game.textQus.end());
 }
 
 }  // namespace tilemoor

@@ -27,7 +27,6 @@ public:
     TweenRef(Tweens* owner, TweenId id) : owner_(owner), id_(id) {}
     TweenRef& OnUpdate(std::function<void(float)> callback);
     TweenRef& OnComplete(std::function<void()> callback);
-    TweenRef& SetLinear() { return *this; }  // linear is the only progress curve, and the default
     TweenId id() const { return id_; }
 
 private:
