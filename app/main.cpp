@@ -5,21 +5,27 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 
 #include "app/game.h"
 #include "app/game_commands.h"
 #include "app/script_runner.h"
+#include "app/service_commands.h"
 #include "app/settings.h"
 #include "app/window.h"
 #include "data/constant.h"
+#include "platform/engine/analytics.h"
 #include "platform/engine/host.h"
 #include "platform/engine/log.h"
+#include "platform/engine/notifications.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/random.h"
 #include "platform/engine/widgets.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/recording_scheduler.h"
+#include "platform/os/event_log.h"
 #include "platform/os/log_sinks.h"
 #include "platform/os/paths.h"
 #include "platform/os/sqlite_pref_store.h"
@@ -75,11 +81,15 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     engine::Random::Seed(options.seed.value_or(1));
 
     engine::World world;
+    headless::RecordingScheduler reminders([&world] { return world.time(); });
+    engine::Notifications::Install(&reminders);
     tilemoor::RegisterScenes(world);
     world.LoadScene(tilemoor::FirstScene());
     tilemoor::ScriptRunner runner(world, app);
     tilemoor::AddGameCommands(runner, assetDir.string());
+    tilemoor::AddServiceCommands(runner, reminders);
     int code = runner.Run(script, std::cout, std::cerr);
+    engine::Notifications::Install(nullptr);
     host.SetAudio(nullptr);
     host.SetApp(nullptr);
     return code;
@@ -153,7 +163,16 @@ int main(int argc, char** argv) {
         }
         host.AdoptLogSinks({*sink});
     }
-    if (!options.eventsOut.empty()) std::ofstream(options.eventsOut, std::ios::trunc);
+    std::unique_ptr<os::JsonLinesFile> eventsOut;
+    if (!options.eventsOut.empty()) {
+        std::string error;
+        eventsOut = os::JsonLinesFile::Open(options.eventsOut, true, 0, &error);
+        if (!eventsOut) {
+            std::cerr << "tilemoor: cannot write the events file '" << options.eventsOut << "' ("
+                      << error << ")\n";
+            return 2;
+        }
+    }
     // Without a usable data folder the game still runs; the record then lives in memory only.
     if (!dataDirUsable)
         engine::Log::Error("The data folder '" + dataDir.string() + "' cannot be used (" +
@@ -167,10 +186,30 @@ int main(int argc, char** argv) {
     auto store = os::SqlitePrefStore::Open(dataDir);
     host.SetPrefs(store.get());
 
+    // Every analytics report is stamped once and goes to the event log in the data folder and
+    // to the --events-out file.
+    std::unique_ptr<os::JsonLinesFile> eventLog;
+    std::string installId = os::NewUuid();
+    if (dataDirUsable) {
+        installId = os::LoadOrCreateInstallId(dataDir);
+        std::string error;
+        eventLog = os::JsonLinesFile::Open(dataDir / os::kEventLogFileName, false,
+                                           os::kEventLogBytes, &error);
+        if (!eventLog)
+            engine::Log::Error("Cannot write the event log in the data folder (" + error +
+                               "); reports are not kept");
+    }
+    int eventSink = engine::Analytics::AddSink([&](const engine::AnalyticsEvent& event) {
+        if (eventsOut) eventsOut->Append(os::AutomationLine(event));
+        os::StampedEvent stamped = os::Stamp(event, installId);
+        if (eventLog) eventLog->Append(os::EventLogLine(stamped));
+    });
+
     tilemoor::Constant::URL_RATE = settings.store.rateUrl;
 
     int code = options.headless ? RunHeadless(options, dataDir, assetDir, host)
                                 : tilemoor::RunWindow(options.seed, assetDir.string(), host);
+    engine::Analytics::RemoveSink(eventSink);
     host.SetPrefs(nullptr);
     return code;
 }

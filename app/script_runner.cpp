@@ -237,7 +237,7 @@ void ScriptRunner::RegisterBuiltins() {
         *out_ << Dump() << "\n";
     });
     AddCommand("expect", [this](const Args& a) { Expect(a); });
-    for (const char* later : {"spell", "solve", "remote", "ads", "set", "reminders"})
+    for (const char* later : {"spell", "solve", "remote", "ads", "set"})
         AddCommand(later, [later](const Args&) {
             throw ScriptError(std::string(later) + " is not available yet");
         });

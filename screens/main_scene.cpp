@@ -13,6 +13,7 @@
 #include "screens/sound.h"
 #include "screens/ui.h"
 #include "services/ads.h"
+#include "services/analytics.h"
 
 namespace tilemoor {
 
@@ -35,6 +36,8 @@ void AddSceneEssentials(engine::World& world) {
     sound.audioBGM = &music;
 
     world.Create("Ads").AddComponent<Ads>();
+    world.Create("GATrack").AddComponent<GATrack>();
+    world.Create("Fb").AddComponent<Fb>();
 }
 
 namespace {

@@ -55,23 +55,11 @@ engine::Routine Ads::HideToastLater() {
 
 void Ads::ShowInterstitial() {
     engine::Log::Info("show full 1");
-    engine::Log::Info("Ad report: full-screen show failed, none loaded");
+    UAInterstitialFailed();
 }
 
 bool Ads::CheckNetwork() const {
     return engine::Application::InternetReachability() != engine::Reachability::NotReachable;
 }
-
-void Ads::UAGameStart() { engine::Log::Info("Report: game start"); }
-
-void Ads::UAClassicScore(int wordCount) {
-    engine::Log::Info("Report: classic score " + std::to_string(wordCount));
-}
-
-void Ads::UAChallengeScore(int wordCount) {
-    engine::Log::Info("Report: challenge score " + std::to_string(wordCount));
-}
-
-void Ads::UAGameOver() { engine::Log::Info("Report: game over"); }
 
 }  // namespace tilemoor

@@ -27,11 +27,32 @@ public:
     void ShowInterstitial();
     bool CheckNetwork() const;
 
-    // Analytics reports of play.
+    // Analytics reports of play (services/ua_reports.cpp). Each reads the values it reports at
+    // the moment of the call.
     void UAGameStart();
+    void UAChallenge(int type);
     void UAClassicScore(int wordCount);
     void UAChallengeScore(int wordCount);
+    void UALanguage();
     void UAGameOver();
+    void UABgChange();
+
+    // Analytics reports of the advertisements, placed at the open scene: the rewarded video
+    // opened (starts the ad timer), loaded but not ready, paid its reward, closed (stops the ad
+    // timer and reports the show with its time); the full-screen show that failed.
+    void UAVideoOpened();
+    void UAVideoNotReady();
+    void UAVideoReward();
+    void UAVideoClosed();
+    void UAInterstitialFailed();
+
+    // Focus: lost schedules the return reminders, gained withdraws them. Pause: the ad timer
+    // pauses and resumes with the application once a video was requested in this run.
+    void OnApplicationFocus(bool focused) override;
+    void OnApplicationPause(bool paused) override;
+
+    // Set when a rewarded video was first requested in this run.
+    bool reward = false;
 
     // The text of the latest toast shown, for the automation.
     static const std::string& LastToast() { return lastToast_; }

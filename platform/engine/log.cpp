@@ -6,13 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/sink_list.h"
+
 namespace engine {
 
 namespace {
 struct LogState {
-    std::mutex mutex;
-    std::vector<std::pair<int, Log::Sink>> sinks;
-    int nextId = 1;
+    SinkList<double, LogLevel, std::string_view> sinks;
+    std::mutex mutex;  // guards clock and nullLogSaid
     std::function<double()> clock;
     bool nullLogSaid = false;
 };
@@ -27,10 +28,13 @@ void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
     auto& s = State();
+    double t = 0.0;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.clock) t = s.clock();
+    }
+    if (s.sinks.Call(t, level, text) > 0 || level != LogLevel::Error) return;
     std::lock_guard lock(s.mutex);
-    double t = s.clock ? s.clock() : 0.0;
-    for (auto& [id, sink] : s.sinks) sink(t, level, text);
-    if (!s.sinks.empty() || level != LogLevel::Error) return;
     if (!s.nullLogSaid) {
         s.nullLogSaid = true;
         std::fputs("tilemoor: no log is installed; error lines go to stderr\n", stderr);
@@ -38,19 +42,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     std::fprintf(stderr, "ERROR %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
-int Log::AddSink(Sink sink) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    int id = s.nextId++;
-    s.sinks.emplace_back(id, std::move(sink));
-    return id;
-}
+int Log::AddSink(Sink sink) { return State().sinks.Add(std::move(sink)); }
 
-void Log::RemoveSink(int id) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    std::erase_if(s.sinks, [id](auto& p) { return p.first == id; });
-}
+void Log::RemoveSink(int id) { State().sinks.Remove(id); }
 
 void Log::SetClock(std::function<double()> clock) {
     auto& s = State();

@@ -41,7 +41,9 @@ TEST_F(GameTest, FinishPopupAtTheEndOfTheListInEachLanguage) {
             "expect active Finish true\nexpect scale Finish 1 1 1\nexpect active FinishBack "
             "true\n" +
             "expect active " + c.shown + " true\nexpect active " + c.hidden + " false\n" +
-            "expect constant CRT_COUNT 550\nexpect log \"Report: game over\"\n");
+            "expect constant CRT_COUNT 550\n");
+        EXPECT_EQ(Reported("GAMEOVER", "GAME_TYPE", std::string("CLASSIC")), 1);
+        reports.clear();
     }
 }
 

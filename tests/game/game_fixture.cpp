@@ -19,9 +19,12 @@ void GameTest::SetUp() {
     tilemoor::RegisterScenes(*world);
     runner = std::make_unique<tilemoor::ScriptRunner>(*world, *app);
     tilemoor::AddGameCommands(*runner, TM_ASSET_DIR);
+    reportSink = engine::Analytics::AddSink(
+        [this](const engine::AnalyticsEvent& e) { reports.push_back(e); });
 }
 
 void GameTest::TearDown() {
+    engine::Analytics::RemoveSink(reportSink);
     runner.reset();
     world.reset();
     host.reset();
@@ -39,6 +42,18 @@ void GameTest::StartEnglish(int solved, int stars, const char* mode) {
     Run("pref WORD 1\npref LANG 1\npref TUTO 1\npref STAR " + std::to_string(stars) +
         "\npref WORD_COUNT_ENGLISH " + std::to_string(solved) + "\nset cMode " + mode +
         "\nload Main\nframes 2\n");
+}
+
+int GameTest::Reported(const std::string& name, const std::string& key,
+                       engine::AnalyticsValue value) const {
+    int count = 0;
+    for (const auto& report : reports) {
+        if (report.name != name) continue;
+        bool match = key.empty();
+        for (const auto& [k, v] : report.fields) match = match || (k == key && v == value);
+        count += match ? 1 : 0;
+    }
+    return count;
 }
 
 int GameTest::ButtonShowing(const std::string& unit) {

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/script_runner.h"
+#include "platform/engine/analytics.h"
 #include "platform/engine/host.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
@@ -29,6 +31,10 @@ protected:
     // Index of the first letter button that shows the unit.
     int ButtonShowing(const std::string& unit);
     bool Pressable(int button) { return game().buttonAns[button]->interactable; }
+    // How many analytics reports named `name` were made since the start, with `key` = `value`
+    // when a key is given.
+    int Reported(const std::string& name, const std::string& key = {},
+                 engine::AnalyticsValue value = int64_t{0}) const;
 
     engine::MemoryPrefStore store;
     std::unique_ptr<engine::World> world;
@@ -36,4 +42,6 @@ protected:
     headless::RecordingAudio audio;
     std::optional<engine::HostScope> host;
     std::unique_ptr<tilemoor::ScriptRunner> runner;
+    std::vector<engine::AnalyticsEvent> reports;
+    int reportSink = 0;
 };

@@ -35,7 +35,8 @@ TEST_F(GameTest, TheRewardPopupFollowsEveryIntervalOfWordsAcrossScenes) {
     Run("key back\nexpect active Reward false\nexpect active Ray false\n"
         "expect active RewardLayer/Blur false\nexpect scale Reward 0 0 0\n");
     EXPECT_EQ(audio.oneShots().size(), taps + 1);
-    Run("key back\nexpect log \"Report: classic score 3\"\nexpect log \"'Home'\"\n");
+    Run("key back\nexpect log \"'Home'\"\n");
+    EXPECT_EQ(Reported("CLASSIC_WORD_COUNT", "WORD_COUNT_CLASSIC", int64_t{3}), 1);
     // Two more words open it again, growing from nothing.
     Run("solve\nwait 2.2\nsolve\nwait 2.15\nexpect active Reward true\nexpect scale Reward 0 0 0\n"
         "wait 0.6\nexpect scale Reward 1 1 1\n");
@@ -45,8 +46,9 @@ TEST_F(GameTest, TheBackKeyIsRefusedOnTheGameOverAndFinishPopups) {
     StartEnglish(0, 5, "TIME");
     Run("wait 10.6\nexpect active GameOver true\nkey back\n"
         "expect toast \"Back Key functionality not available here\"\nexpect active GameOver true\n"
-        "expect active Toast true\nwait 2\nexpect active Toast false\n"
-        "expect nolog \"Report: challenge score 0\\n\"\n");
+        "expect active Toast true\nwait 2\nexpect active Toast false\n");
+    // The time-out reported the score once; the refused back key reports nothing.
+    EXPECT_EQ(Reported("CHALLENGE_WORD_COUNT"), 1);
     // BACK_KEY off (the waiting popup of a video): nothing at all.
     StartEnglish(550);
     Run("set BACK_KEY false\nwait 0.6\nkey back\nexpect active Finish true\nset BACK_KEY true\n"

@@ -21,8 +21,9 @@ TEST_F(ChallengeTest, TheCountdownStartsHalfASecondAfterTheDealTurnsRedAndEndsTh
     Run("wait 0.5\nexpect slider timeSlider 1\nwait 4.9\nexpect color ImageFill 1 1 1 1\n"
         "wait 0.1\nframes 1\nexpect color ImageFill 1 0 0 1\n"
         "expect active GameOver false\nwait 4.98\nexpect active GameOver true\n"
-        "expect log \"show full 1\"\nexpect log \"Report: challenge score 0\"\nwait 0.6\n"
-        "expect text textScoreCrt \"000\"\nexpect text textScoreBest \"004\"\n"
+        "expect log \"show full 1\"\n");
+    EXPECT_EQ(Reported("CHALLENGE_WORD_COUNT", "WORD_COUNT_CHAL", int64_t{0}), 1);
+    Run("wait 0.6\nexpect text textScoreCrt \"000\"\nexpect text textScoreBest \"004\"\n"
         "expect scale GameOver 1 1 1\nexpect active GameOverLayer/Blur true\n");
 }
 

@@ -1,0 +1,75 @@
+// The game analytics receiver's timers and the ad timer of Ads: the elapsed time leaves out
+// pauses, the close of a video reports the show with that time at the open scene, and the
+// application's pause touches the timer only once a video was requested in this run.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/analytics.h"
+#include "services/ads.h"
+#include "services/analytics.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+using tilemoor::Ads;
+using tilemoor::GameAnalytics;
+
+class AdTimerTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        sink = engine::Analytics::AddSink(
+            [this](const engine::AnalyticsEvent& e) { events.push_back(e); });
+        LoadScene("Main", [](engine::World& w) { w.Create("Ads").AddComponent<Ads>(); });
+    }
+    void TearDown() override {
+        engine::Analytics::RemoveSink(sink);
+        WorldTest::TearDown();
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (auto& e : events) names.push_back(e.receiver + " " + e.name);
+        return names;
+    }
+    int sink = 0;
+    std::vector<engine::AnalyticsEvent> events;
+};
+
+TEST_F(AdTimerTest, ElapsedLeavesOutPauses) {
+    GameAnalytics::StartTimer("k");
+    Frames(60);
+    GameAnalytics::PauseTimer("k");
+    Frames(120);
+    GameAnalytics::ResumeTimer("k");
+    Frames(30);
+    EXPECT_NEAR(GameAnalytics::StopTimer("k"), 1.5, 1e-9);
+    EXPECT_FALSE(GameAnalytics::TimerRunning("k"));
+    EXPECT_EQ(GameAnalytics::StopTimer("k"), 0.0);
+}
+
+TEST_F(AdTimerTest, PauseTouchesTheTimerOnlyAfterAVideoWasRequested) {
+    Ads& ads = *Ads::instance;
+    world->SetPaused(true);
+    world->SetPaused(false);
+    EXPECT_TRUE(events.empty());
+
+    ads.reward = true;
+    ads.UAVideoOpened();
+    Frames(60);
+    world->SetPaused(true);
+    world->SetPaused(false);
+    Frames(60);
+    ads.UAVideoClosed();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"timer start", "timer pause", "timer resume",
+                                                 "timer stop", "ad show"}));
+    const auto& show = events.back();
+    ASSERT_EQ(show.fields.size(), 4u);
+    EXPECT_EQ(show.fields[0].second, engine::AnalyticsValue(std::string("rewarded_video")));
+    EXPECT_EQ(show.fields[2].second, engine::AnalyticsValue(std::string("Main")));
+    EXPECT_EQ(show.fields[3].second, engine::AnalyticsValue(2.0));
+}
+
+}  // namespace
