@@ -91,7 +91,9 @@ TEST(Paths, TheAssetFolderIsChosenBesideTheProgramOrNamedAndAlwaysChecked) {
         std::string error;
         std::filesystem::path got = os::LocateAssetDir(c.chosen, c.exeDir, &error);
         EXPECT_EQ(got, c.found);
-        if (c.found.empty()) EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error;
+        if (c.found.empty()) {
+            EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error;
+        }
     }
 }
 
