@@ -14,7 +14,9 @@
 #include "app/script_runner.h"
 #include "app/service_commands.h"
 #include "app/settings.h"
+#include "app/startup_notices.h"
 #include "app/window.h"
+#include "app/window_state.h"
 #include "data/constant.h"
 #include "platform/engine/analytics.h"
 #include "platform/engine/host.h"
@@ -67,14 +69,15 @@ private:
 };
 
 int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path& assetDir,
-                engine::HostScope& host) {
+                engine::HostScope& host, bool progressKept) {
     std::ifstream script(options.script);
     if (!script) {
         std::cerr << "tilemoor: cannot read the script '" << options.script << "'\n";
         return 2;
     }
     headless::HeadlessAppServices app(TM_VERSION, dataDir / "cache");
-    fs::create_directories(dataDir / "cache");
+    std::error_code cacheError;  // an unusable data folder has no cache either; the run goes on
+    fs::create_directories(dataDir / "cache", cacheError);
     headless::RecordingAudio audio;
     host.SetApp(&app);
     host.SetAudio(&audio);
@@ -85,6 +88,7 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     engine::Notifications::Install(&reminders);
     tilemoor::RegisterScenes(world);
     world.LoadScene(tilemoor::FirstScene());
+    if (!progressKept) tilemoor::AddStartupNotices(world, {tilemoor::kNoProgressNotice});
     tilemoor::ScriptRunner runner(world, app);
     tilemoor::AddGameCommands(runner, assetDir.string());
     tilemoor::AddServiceCommands(runner, reminders);
@@ -207,8 +211,20 @@ int main(int argc, char** argv) {
 
     tilemoor::Constant::URL_RATE = settings.store.rateUrl;
 
-    int code = options.headless ? RunHeadless(options, dataDir, assetDir, host)
-                                : tilemoor::RunWindow(options.seed, assetDir.string(), host);
+    const bool progressKept = dataDirUsable && store->Persistent();
+    int code = 0;
+    if (options.headless) {
+        code = RunHeadless(options, dataDir, assetDir, host, progressKept);
+    } else {
+        tilemoor::WindowRun run{
+            .seed = options.seed,
+            .assetDir = assetDir.string(),
+            .windowFile = configFile.has_parent_path()
+                              ? configFile.parent_path() / tilemoor::kWindowFileName
+                              : fs::path(),
+            .progressKept = progressKept};
+        code = tilemoor::RunWindow(run, host);
+    }
     engine::Analytics::RemoveSink(eventSink);
     host.SetPrefs(nullptr);
     return code;

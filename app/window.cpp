@@ -3,24 +3,38 @@
 #include <random>
 
 #include "app/game.h"
+#include "app/startup_notices.h"
+#include "app/window_state.h"
 #include "platform/engine/random.h"
 #include "platform/os/desktop_app_services.h"
 #include "platform/sdl/front_end.h"
 
 namespace tilemoor {
 
-int RunWindow(std::optional<uint64_t> seed, const std::string& assetDir, engine::HostScope& host) {
+int RunWindow(const WindowRun& run, engine::HostScope& host) {
     os::DesktopAppServices app;
     host.SetApp(&app);
-    engine::Random::Seed(seed.value_or(std::random_device{}()));
+    engine::Random::Seed(run.seed.value_or(std::random_device{}()));
 
     engine::World world;
     RegisterScenes(world);
     world.LoadScene(FirstScene());
     frontend::FrontEndOptions options;
-    options.assetDir = assetDir;
-    int code = frontend::RunWindow(world, options, host);
-
+    options.assetDir = run.assetDir;
+    if (!run.windowFile.empty()) options.placement = LoadWindowPlacement(run.windowFile);
+    frontend::FrontEnd frontEnd;
+    int code = 1;
+    if (frontEnd.Open(options)) {
+        // The sound device is on the host before the first frame, so scenes can start music.
+        host.SetAudio(frontEnd.audio());
+        std::vector<std::string> notices;
+        if (frontEnd.audio() == nullptr) notices.push_back(kNoSoundNotice);
+        if (!run.progressKept) notices.push_back(kNoProgressNotice);
+        AddStartupNotices(world, std::move(notices));
+        code = frontEnd.Run(world);
+        host.SetAudio(nullptr);
+        if (!run.windowFile.empty()) SaveWindowPlacement(run.windowFile, frontEnd.placement());
+    }
     host.SetApp(nullptr);
     return code;
 }

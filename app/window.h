@@ -2,6 +2,7 @@
 // The windowed game: the desktop host services, the SDL front end and the frame loop.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -9,9 +10,16 @@
 
 namespace tilemoor {
 
-// Runs the game in a window until it is closed, with art, fonts and sound from `assetDir`,
-// setting the desktop services and the sound device on the host for that time; the seed defaults
-// to a random one.
-int RunWindow(std::optional<uint64_t> seed, const std::string& assetDir, engine::HostScope& host);
+struct WindowRun {
+    std::optional<uint64_t> seed;  // default: a random one
+    std::string assetDir;          // art, fonts and sound
+    // Where the window's place is remembered between runs (window.toml); empty: not at all.
+    std::filesystem::path windowFile;
+    bool progressKept = true;  // false: the player is told once that progress is not saved
+};
+
+// Runs the game in a window until it is closed, setting the desktop services and the sound
+// device on the host for that time.
+int RunWindow(const WindowRun& run, engine::HostScope& host);
 
 }  // namespace tilemoor

@@ -8,6 +8,7 @@
 
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
+#include "platform/sdl/assets.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/scene_renderer.h"
 
@@ -33,6 +34,7 @@ struct FrontEnd::Impl {
     std::unique_ptr<MixerAudio> audio;
     SDL_FingerID finger = 0;
     bool fingerDown = false;
+    WindowPlacement normal;  // the last rectangle while neither maximised nor fullscreen
 
     ~Impl();
     // The canvas point under a point in window coordinates (which differ from device pixels on
@@ -42,7 +44,112 @@ struct FrontEnd::Impl {
     engine::Vec2 TouchToCanvas(float x, float y) const;
     // Passes one event on to the world; false when it asks to close.
     bool Handle(const SDL_Event& event, engine::World& world);
+    // Window keys (fullscreen, quit); true when the key was one of them.
+    bool HandleWindowKey(const SDL_Keysym& key, bool& running);
+    // Notes the window's rectangle while it is in its normal state.
+    void RememberNormal();
+    WindowPlacement Placement() const;
+    // Creates the window at the options' placement (or a default one); false on failure.
+    bool OpenWindow();
+    void SetIcon();
 };
+
+void FrontEnd::Impl::RememberNormal() {
+    Uint32 flags = SDL_GetWindowFlags(window);
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    SDL_GetWindowPosition(window, &normal.x, &normal.y);
+    SDL_GetWindowSize(window, &normal.width, &normal.height);
+}
+
+WindowPlacement FrontEnd::Impl::Placement() const {
+    if (!window) return normal;
+    WindowPlacement p = normal;
+    Uint32 flags = SDL_GetWindowFlags(window);
+    p.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    p.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    return p;
+}
+
+bool FrontEnd::Impl::HandleWindowKey(const SDL_Keysym& key, bool& running) {
+    const bool alt = (key.mod & KMOD_ALT) != 0;
+    const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+    if (key.sym == SDLK_F11 || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER))) {
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (!full) RememberNormal();
+        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            engine::Log::Error(std::string("Cannot change fullscreen: ") + SDL_GetError());
+        return true;
+    }
+    if (ctrl && key.sym == SDLK_q) {
+        running = false;
+        return true;
+    }
+    return false;
+}
+
+bool FrontEnd::Impl::OpenWindow() {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        usable = {0, 0, 1920, 1080};
+    int width = options.windowWidth, height = options.windowHeight;
+    if (width <= 0 || height <= 0) {
+        height = std::clamp(usable.h * 85 / 100, WindowPlacement::kMinHeight,
+                            static_cast<int>(engine::kCanvasHeight));
+        width = height * 9 / 16;
+    }
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.placement) {
+        const WindowPlacement& p = *options.placement;
+        width = std::clamp(p.width, WindowPlacement::kMinWidth,
+                           std::max(usable.w, WindowPlacement::kMinWidth));
+        height = std::clamp(p.height, WindowPlacement::kMinHeight,
+                            std::max(usable.h, WindowPlacement::kMinHeight));
+        // The remembered place counts only while a good part of the window is on a display.
+        const SDL_Rect wanted{p.x, p.y, width, height};
+        for (int d = 0; p.placed() && d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect bounds, overlap;
+            if (SDL_GetDisplayBounds(d, &bounds) == 0 &&
+                SDL_IntersectRect(&wanted, &bounds, &overlap) && overlap.w >= 64 &&
+                overlap.h >= 64) {
+                x = p.x;
+                y = p.y;
+                break;
+            }
+        }
+        if (p.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (p.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    }
+    window = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
+    if (!window) return false;
+    SDL_SetWindowMinimumSize(window, WindowPlacement::kMinWidth, WindowPlacement::kMinHeight);
+    normal = {x == SDL_WINDOWPOS_CENTERED ? WindowPlacement::kUnplaced : x,
+              y == SDL_WINDOWPOS_CENTERED ? WindowPlacement::kUnplaced : y, width, height};
+    RememberNormal();
+    SetIcon();
+    return true;
+}
+
+void FrontEnd::Impl::SetIcon() {
+    if (options.icon.empty()) return;
+    Assets assets(options.assetDir);
+    std::string bytes;
+    if (!assets.Read(options.icon, bytes)) {
+        Assets::ReportOnce(options.icon, "missing window icon " + assets.Resolve(options.icon));
+        return;
+    }
+    constexpr int kIconPixels = 128;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, kIconPixels, kIconPixels) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!icon) {
+        Assets::ReportOnce(options.icon,
+                           std::string("cannot draw the window icon: ") + IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
 
 FrontEnd::Impl::~Impl() {
     audio.reset();
@@ -94,11 +201,14 @@ bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
             fingerDown = false;
             world.PointerUp(TouchToCanvas(e.tfinger.x, e.tfinger.y));
             break;
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
+            bool running = true;
+            if (!e.key.repeat && HandleWindowKey(e.key.keysym, running)) return running;
             if (!e.key.repeat &&
                 (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                 world.BackKey();
             break;
+        }
         case SDL_TEXTINPUT:
             world.TypeText(e.text.text);
             break;
@@ -110,6 +220,10 @@ bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+                case SDL_WINDOWEVENT_MOVED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    RememberNormal();
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
                     world.SetPaused(true);
@@ -140,6 +254,10 @@ FrontEnd::~FrontEnd() = default;
 
 bool FrontEnd::isOpen() const { return impl_ && impl_->window; }
 
+WindowPlacement FrontEnd::placement() const {
+    return impl_ ? impl_->Placement() : WindowPlacement();
+}
+
 bool FrontEnd::Open(const FrontEndOptions& options) {
     impl_.reset();
     auto impl = std::make_unique<Impl>();
@@ -153,22 +271,10 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     }
     impl->videoInit = true;
 
-    int width = options.windowWidth, height = options.windowHeight;
-    if (width <= 0 || height <= 0) {
-        SDL_Rect usable{0, 0, 0, 0};
-        int available =
-            SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? usable.h : 1080;
-        height = std::clamp(available * 85 / 100, 480, static_cast<int>(engine::kCanvasHeight));
-        width = height * 9 / 16;
-    }
-    impl->window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!impl->window) {
+    if (!impl->OpenWindow()) {
         engine::Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
         return false;
     }
-    SDL_SetWindowMinimumSize(impl->window, 270, 480);
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
     if (!impl->renderer)
@@ -182,6 +288,8 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(impl->renderer, &pw, &ph);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(impl->window, &width, &height);
     engine::Log::Info("Window " + std::to_string(width) + "x" + std::to_string(height) + " (" +
                       std::to_string(pw) + "x" + std::to_string(ph) + " pixels), renderer " +
                       (info.name ? info.name : "?"));

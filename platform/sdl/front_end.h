@@ -11,10 +11,12 @@
 //
 // Input: the left mouse button and touches (first finger) go to World::PointerDown/PointerUp at
 // canvas coordinates; Escape and the Android back button to World::BackKey; typed text to
-// World::TypeText. Minimised or hidden pauses the world, restored or shown resumes it; focus is
+// World::TypeText. F11 and Alt+Enter toggle fullscreen (the desktop's, at its resolution); Ctrl+Q
+// ends the loop like the close button. Minimised or hidden pauses the world, restored or shown resumes it; focus is
 // passed on. The loop ends on the window's close request or engine::Application::Quit().
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/engine/host.h"
@@ -22,11 +24,31 @@
 
 namespace frontend {
 
+// Where the window is and how big, in window coordinates: its normal (not maximised, not
+// fullscreen) rectangle, and whether it is maximised or fullscreen. To reopen it the same way.
+struct WindowPlacement {
+    static constexpr int kLargest = 16384;  // no side or coordinate beyond this is believed
+    static constexpr int kMinWidth = 270;   // the window's minimum size
+    static constexpr int kMinHeight = 480;
+    static constexpr int kUnplaced = -kLargest - 1;  // x and y when the desktop chooses the place
+
+    int x = kUnplaced, y = kUnplaced;
+    int width = 0, height = 0;
+    bool fullscreen = false;
+    bool maximized = false;
+    bool placed() const { return x != kUnplaced && y != kUnplaced; }
+    bool operator==(const WindowPlacement&) const = default;
+};
+
 struct FrontEndOptions {
     std::string assetDir;  // root of the asset paths ("fonts/...", "art/...", "audio/...")
     std::string title = "Tilemoor";
     int windowWidth = 0;  // 0: a portrait window sized to the display
     int windowHeight = 0;
+    // The place of an earlier run; it wins over windowWidth/Height. A position off every display
+    // is dropped (the window is centred) and a size is cut to the display.
+    std::optional<WindowPlacement> placement;
+    std::string icon = "art/icon.svg";  // the window's icon, an asset path
     bool vsync = true;
     bool audio = true;  // false: no audio device, silence
 };
@@ -46,6 +68,8 @@ public:
     // Runs the frame loop until the window is closed or the application quits. Returns 0.
     int Run(engine::World& world);
     bool isOpen() const;
+    // The window's place now (while open) or when it closed.
+    WindowPlacement placement() const;
 
 private:
     struct Impl;

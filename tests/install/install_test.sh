@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD SOURCE WORK: installs the build into a scratch prefix under WORK and checks
+# install_test.sh BUILD SOURCE WORK [SANITIZED]: installs the build into a scratch prefix under WORK and checks
 # what a desktop finds there (launcher, icons, metainfo, man page, licences, no build paths in the
 # program); then moves the prefix and plays a headless script with the moved program from another
 # working folder, and checks how the asset folder is chosen and refused.
 set -euo pipefail
-build="$1" source="$2" work="$3"
+build="$1" source="$2" work="$3" sanitized="${4:-OFF}"
 app=com.tilemoor.Tilemoor
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -31,8 +31,9 @@ appstreamcli validate --no-net --pedantic "$p/share/metainfo/$app.metainfo.xml" 
     fail "the metainfo is invalid"
 grep -q '<release version=' "$p/share/metainfo/$app.metainfo.xml" || fail "no release entry"
 man -l -Tutf8 "$p/share/man/man6/tilemoor.6" 2>&1 >/dev/null | grep . && fail "man page warnings"
-# Nothing of the build machine's folders is left in the program.
-for dir in "$source" "$build"; do
+# Nothing of the build machine's folders is left in the program (a sanitizer build keeps them
+# in its checks' source locations; it is never shipped).
+[ "$sanitized" = ON ] || for dir in "$source" "$build"; do
     if grep -aqF "$dir" "$p/bin/tilemoor"; then fail "the program names $dir"; fi
 done
 

@@ -103,4 +103,51 @@ TEST_F(FrontEndTest, DeliversWindowInputToTheWorldUntilQuit) {
     EXPECT_EQ(recorder->typed, "k");
 }
 
+void PushKey(SDL_Keycode sym, Uint16 mod) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = sym;
+    key.key.keysym.mod = mod;
+    SDL_PushEvent(&key);
+}
+
+// A window reopened at its remembered place takes that size; F11 and Alt+Enter toggle fullscreen
+// while the normal size is kept for the next run, and Ctrl+Q ends the loop.
+TEST_F(FrontEndTest, ReopensAtItsPlaceTogglesFullscreenAndQuitsOnCtrlQ) {
+    Recorder* recorder = nullptr;
+    LoadScene("Scene",
+              [&](engine::World& w) { recorder = &w.Create("Recorder").AddComponent<Recorder>(); });
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    frontend::FrontEnd frontEnd;
+    // The offscreen display is 1024 x 768: the size fits, the place lies off every display.
+    const frontend::WindowPlacement remembered{.x = 5000, .y = 5000, .width = 400, .height = 700};
+    ASSERT_TRUE(frontEnd.Open({.assetDir = TM_SDL_FIXTURES,
+                               .placement = remembered,
+                               .icon = "art/disc.svg",
+                               .audio = false}));
+    frontend::WindowPlacement opened = frontEnd.placement();
+    EXPECT_EQ(opened.width, remembered.width);
+    EXPECT_EQ(opened.height, remembered.height);
+    EXPECT_EQ(opened.x, (1024 - 400) / 2) << "a place off every display is centred";
+    EXPECT_FALSE(opened.fullscreen);
+    EXPECT_EQ(frontEnd.audio(), nullptr);
+
+    PushKey(SDLK_F11, KMOD_NONE);
+    PushKey(SDLK_q, KMOD_LCTRL);
+    EXPECT_EQ(frontEnd.Run(*world), 0);
+    EXPECT_FALSE(recorder->gaveUp) << "Ctrl+Q did not end the loop";
+    frontend::WindowPlacement full = frontEnd.placement();
+    EXPECT_TRUE(full.fullscreen);
+    EXPECT_EQ(full.width, remembered.width);
+    EXPECT_EQ(full.height, remembered.height);
+
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    PushKey(SDLK_q, KMOD_RCTRL);
+    EXPECT_EQ(frontEnd.Run(*world), 0);
+    EXPECT_FALSE(frontEnd.placement().fullscreen);
+    EXPECT_FALSE(recorder->backKey) << "window keys are not game keys";
+}
+
 }  // namespace
