@@ -1,16 +1,36 @@
 #include "app/game.h"
 
 #include "app/demo_scene.h"
+#include "platform/sdl/share_support.h"
 #include "screens/scenes.h"
+#include "services/ads.h"
 
 namespace tilemoor {
 
 void RegisterScenes(engine::World& world) {
     world.RegisterScene(kDemoScene, BuildDemoScene);
     world.RegisterScene(kMainScene, BuildMainScene);
+    world.RegisterScene(kHomeScene, BuildHomeScene);
 }
 
 // Until the home and loading screens exist, the game opens straight on a classic game.
 std::string FirstScene() { return kMainScene; }
+
+ShareServices::ShareServices(const std::string& assetDir,
+                             engine::ClipboardShareSheet::Clipboard clipboard)
+    : encoder_(std::make_unique<frontend::PngPictureEncoder>(assetDir)),
+      sheet_(std::make_unique<engine::ClipboardShareSheet>(std::move(clipboard),
+                                                           [](const std::string& text) {
+                                                               if (Ads::instance)
+                                                                   Ads::instance->ShowMsg(text);
+                                                           })) {
+    engine::Sharing::InstallEncoder(encoder_.get());
+    engine::Sharing::Install(sheet_.get());
+}
+
+ShareServices::~ShareServices() {
+    engine::Sharing::Install(nullptr);
+    engine::Sharing::InstallEncoder(nullptr);
+}
 
 }  // namespace tilemoor

@@ -107,6 +107,11 @@ void AddGameCommands(ScriptRunner& runner, const std::string& assetDir) {
         if (!frontend::RenderToPng(runner.world(), assetDir, kShotWidth, kShotHeight, a[0]))
             throw ScriptError("cannot write the screenshot '" + a[0] + "'");
     });
+    runner.AddCommand("expect clipboard", [&runner](const Args& a) {
+        ScriptRunner::Arity(a, 1, "expect clipboard \"TEXT\"");
+        const std::string& got = runner.app().clipboard();
+        if (got != a[0]) throw ExpectFailed("\"" + a[0] + "\"", "\"" + got + "\"");
+    });
     runner.AddCommand("expect toast", [](const Args& a) {
         ScriptRunner::Arity(a, 1, "expect toast \"TEXT\"");
         if (Ads::LastToast() != a[0])

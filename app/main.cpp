@@ -82,6 +82,8 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     host.SetApp(&app);
     host.SetAudio(&audio);
     engine::Random::Seed(options.seed.value_or(1));
+    tilemoor::ShareServices sharing(
+        assetDir.string(), [&app](const std::string& text) { return app.SetClipboard(text); });
 
     engine::World world;
     headless::RecordingScheduler reminders([&world] { return world.time(); });
@@ -210,6 +212,9 @@ int main(int argc, char** argv) {
     });
 
     tilemoor::Constant::URL_RATE = settings.store.rateUrl;
+    tilemoor::Constant::URL_DOWNLOAD = settings.store.downloadUrl;
+    tilemoor::Constant::CONTACT_EMAIL = settings.contact.email;
+    tilemoor::Constant::ART_SITE = settings.contact.artSite;
 
     const bool progressKept = dataDirUsable && store->Persistent();
     int code = 0;

@@ -8,6 +8,7 @@
 #include "platform/engine/random.h"
 #include "platform/os/desktop_app_services.h"
 #include "platform/sdl/front_end.h"
+#include "platform/sdl/share_support.h"
 
 namespace tilemoor {
 
@@ -15,6 +16,7 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     os::DesktopAppServices app;
     host.SetApp(&app);
     engine::Random::Seed(run.seed.value_or(std::random_device{}()));
+    ShareServices sharing(run.assetDir, frontend::SetClipboardText);
 
     engine::World world;
     RegisterScenes(world);

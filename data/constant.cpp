@@ -32,6 +32,9 @@ constexpr bool kConfig = true;
 constexpr std::int32_t kRemoteRewardDelay = 20;
 constexpr std::int32_t kRemoteChalCost = 20;
 constexpr const char* kUrlRate = "https://play.google.com/store/apps/details?id=com.tilemoor.game";
+constexpr const char* kUrlDownload = kUrlRate;
+constexpr const char* kContactEmail = "support@brindlefox.example";
+constexpr const char* kArtSite = "https://brindlefox.example/art";
 
 // A caption table with the given rows filled and every other row empty.
 template <std::size_t N>
@@ -61,6 +64,9 @@ bool Constant::CONFIG = kConfig;
 std::int32_t Constant::REMOTE_REWARD_DELAY = kRemoteRewardDelay;
 std::int32_t Constant::REMOTE_CHAL_COST = kRemoteChalCost;
 std::string Constant::URL_RATE = kUrlRate;
+std::string Constant::URL_DOWNLOAD = kUrlDownload;
+std::string Constant::CONTACT_EMAIL = kContactEmail;
+std::string Constant::ART_SITE = kArtSite;
 
 std::array<std::string, 50> Constant::WORDS_HINDI_HARD = kWordsHindiHard;
 std::array<std::string, 50> Constant::WORDS_ENGLISH_HARD = kWordsEnglishHard;
@@ -134,6 +140,9 @@ void Constant::ResetDefaults() {
     REMOTE_REWARD_DELAY = kRemoteRewardDelay;
     REMOTE_CHAL_COST = kRemoteChalCost;
     URL_RATE = kUrlRate;
+    URL_DOWNLOAD = kUrlDownload;
+    CONTACT_EMAIL = kContactEmail;
+    ART_SITE = kArtSite;
     WORDS_HINDI_HARD = kWordsHindiHard;
     WORDS_ENGLISH_HARD = kWordsEnglishHard;
     WORDS_HINDI = kWordsHindi;

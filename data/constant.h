@@ -35,6 +35,9 @@ public:
     static std::int32_t REMOTE_REWARD_DELAY;  // reward interval last settled by remote tuning
     static std::int32_t REMOTE_CHAL_COST;     // challenge price last settled by remote tuning
     static std::string URL_RATE;              // the game's store page; set from the settings
+    static std::string URL_DOWNLOAD;          // the link a share carries; set from the settings
+    static std::string CONTACT_EMAIL;         // the credits' support address; from the settings
+    static std::string ART_SITE;              // the credits' artwork site; from the settings
 
     static std::array<std::string, 50> WORDS_HINDI_HARD;
     static std::array<std::string, 50> WORDS_ENGLISH_HARD;

@@ -9,6 +9,7 @@
 #include "platform/engine/world.h"
 #include "record/user_record.h"
 #include "screens/language.h"
+#include "screens/scenes.h"
 #include "screens/sound.h"
 #include "services/ads.h"
 
@@ -97,18 +98,18 @@ void MainEvent::BtnBack() {
     else
         Ads::instance->UAClassicScore(Constant::CRT_COUNT);
     // The screen's tweens stop only when the home screen will replace it.
-    if (world().LoadScene("Home")) engine::Tweens::Current().CancelAll();
+    if (world().LoadScene(kHomeScene)) engine::Tweens::Current().CancelAll();
 }
 
 void MainEvent::BtnReplay() {
     Sound::Tap();
-    world().LoadScene("Main");
+    world().LoadScene(kMainScene);
 }
 
 void MainEvent::BtnReset() {
     Sound::Tap();
     UserRecord::SetWordCount(0);
-    if (world().LoadScene("Home")) engine::Tweens::Current().CancelAll();
+    if (world().LoadScene(kHomeScene)) engine::Tweens::Current().CancelAll();
 }
 
 void MainEvent::GameOverScreen(int crtBest) {
@@ -127,11 +128,7 @@ void MainEvent::ShowFinish() {
 }
 
 void MainEvent::OpenPopup(engine::GameObject& backdrop, engine::GameObject& popup) {
-    popIns_.Stop(*this, popup);
-    backdrop.SetActive(true);
-    popup.localScale = {0, 0, 0};
-    popup.SetActive(true);
-    popIns_.Start(*this, popup);
+    popIns_.Open(*this, backdrop, popup);
 }
 
 // ------------------------------------------------------------------------- RewardPopup

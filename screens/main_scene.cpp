@@ -7,6 +7,7 @@
 #include "platform/engine/world.h"
 #include "puzzle/word_game_manager.h"
 #include "record/user_record.h"
+#include "screens/bg_manager.h"
 #include "screens/language.h"
 #include "screens/main_event.h"
 #include "screens/scenes.h"
@@ -294,7 +295,7 @@ void BuildMainScene(engine::World& world) {
 
     GameObject& canvas = world.Create("Canvas");
     canvas.size = {engine::kCanvasWidth, engine::kCanvasHeight};
-    ui::Picture(canvas, "Background", "art/bg_dawn.svg", {0, 0}, canvas.size);
+    AddThemeBackground(canvas);
     TopBar(canvas, w);
     ChallengeTimer(canvas, w);
     Slots(canvas, w);

@@ -26,4 +26,13 @@ void PopIns::Start(engine::Component& owner, engine::GameObject& popup) {
     running_[&popup] = owner.StartCoroutine(PopIn(popup));
 }
 
+void PopIns::Open(engine::Component& owner, engine::GameObject& backdrop,
+                  engine::GameObject& popup) {
+    Stop(owner, popup);
+    backdrop.SetActive(true);
+    popup.localScale = {0, 0, 0};
+    popup.SetActive(true);
+    Start(owner, popup);
+}
+
 }  // namespace tilemoor

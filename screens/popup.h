@@ -18,6 +18,9 @@ public:
     void Stop(engine::Component& owner, engine::GameObject& popup);
     // Starts the pop-in on the popup, run by `owner`.
     void Start(engine::Component& owner, engine::GameObject& popup);
+    // The popup-opening steps: stop a pop-in still running on the popup, show the backdrop, set
+    // the popup's scale to zero, show it and start its pop-in.
+    void Open(engine::Component& owner, engine::GameObject& backdrop, engine::GameObject& popup);
 
 private:
     std::map<const engine::GameObject*, engine::RoutineId> running_;

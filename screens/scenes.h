@@ -8,9 +8,11 @@
 namespace tilemoor {
 
 inline constexpr const char* kMainScene = "Main";
+inline constexpr const char* kHomeScene = "Home";
 
 // The player record, sound player and service front, first in every scene.
 void AddSceneEssentials(engine::World& world);
 void BuildMainScene(engine::World& world);
+void BuildHomeScene(engine::World& world);
 
 }  // namespace tilemoor

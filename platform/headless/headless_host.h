@@ -31,6 +31,12 @@ public:
     void SetNow(engine::LocalDate now) { now_ = now; }
     bool quitRequested() const { return quitRequested_; }
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    // The clipboard, kept in memory.
+    bool SetClipboard(const std::string& text) {
+        clipboard_ = text;
+        return true;
+    }
+    const std::string& clipboard() const { return clipboard_; }
 
 private:
     std::string version_;
@@ -39,6 +45,7 @@ private:
     bool quitRequested_ = false;
     engine::LocalDate now_{2026, 1, 1, 12, 0};
     std::vector<std::string> openedUrls_;
+    std::string clipboard_;
 };
 
 // Plays nothing; keeps the loops that would sound and counts one-shots.

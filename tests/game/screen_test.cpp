@@ -35,7 +35,7 @@ TEST_F(GameTest, TheRewardPopupFollowsEveryIntervalOfWordsAcrossScenes) {
     Run("key back\nexpect active Reward false\nexpect active Ray false\n"
         "expect active RewardLayer/Blur false\nexpect scale Reward 0 0 0\n");
     EXPECT_EQ(audio.oneShots().size(), taps + 1);
-    Run("key back\nexpect log \"'Home'\"\n");
+    Run("key back\nexpect scene Home\nload Main\nframes 2\n");
     EXPECT_EQ(Reported("CLASSIC_WORD_COUNT", "WORD_COUNT_CLASSIC", int64_t{3}), 1);
     // Two more words open it again, growing from nothing.
     Run("solve\nwait 2.2\nsolve\nwait 2.15\nexpect active Reward true\nexpect scale Reward 0 0 0\n"
@@ -58,11 +58,13 @@ TEST_F(GameTest, TheBackKeyIsRefusedOnTheGameOverAndFinishPopups) {
 TEST_F(GameTest, ResetPutsClassicProgressBackAndLeavesChallengesAlone) {
     StartEnglish(550);
     Run("pref WORD_COUNT_HINDI 9\nwait 0.6\ntap Finish/BtnReset\nexpect pref WORD_COUNT_ENGLISH 0\n"
-        "expect pref WORD_COUNT_HINDI 9\nexpect log \"'Home'\"\n");
+        "expect pref WORD_COUNT_HINDI 9\nexpect scene Home\n");
     StartEnglish(5, 5, "TIME");
-    Run("wait 11.2\ntap GameOver/BtnReset\nexpect pref WORD_COUNT_ENGLISH 5\n");
+    Run("wait 11.2\ntap GameOver/BtnReset\nexpect pref WORD_COUNT_ENGLISH 5\nexpect scene Home\n");
     // Replay starts a fresh challenge without charging for it.
-    Run("tap GameOver/BtnReplay\nframes 1\nexpect scene Main\nexpect active GameOver false\n"
+    StartEnglish(5, 5, "TIME");
+    Run("wait 11.2\ntap GameOver/BtnReplay\nframes 1\nexpect scene Main\nexpect active GameOver "
+        "false\n"
         "expect pref STAR 5\nexpect constant CRT_COUNT 0\n");
 }
 
