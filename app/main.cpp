@@ -7,7 +7,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <random>
 
 #include "app/game.h"
 #include "app/game_commands.h"
@@ -27,10 +26,13 @@
 #include "platform/engine/widgets.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/recording_scheduler.h"
+#include "platform/os/data_lock.h"
 #include "platform/os/event_log.h"
 #include "platform/os/log_sinks.h"
 #include "platform/os/paths.h"
+#include "platform/os/scratch_dir.h"
 #include "platform/os/sqlite_pref_store.h"
+#include "platform/sdl/front_end.h"
 
 namespace fs = std::filesystem;
 
@@ -45,27 +47,6 @@ struct Options {
     std::string logOut;
     std::string eventsOut;
     std::string assets;
-};
-
-// A new empty folder for a headless run that was given none; removed when the run ends.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        for (int attempt = 0; attempt < 16 && path_.empty(); ++attempt) {
-            fs::path p = fs::temp_directory_path() / ("tilemoor-run-" + std::to_string(rd()));
-            std::error_code ec;
-            if (fs::create_directory(p, ec)) path_ = p;
-        }
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
 };
 
 int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path& assetDir,
@@ -145,7 +126,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::optional<ScratchDir> scratch;
+    std::optional<os::ScratchDir> scratch;
     // The host bundle of the run: log sinks, preference store, then the front's services and
     // sound device, all removed when it ends (before the scratch folder goes).
     engine::HostScope host;
@@ -159,7 +140,25 @@ int main(int argc, char** argv) {
         }
     }
     std::string dataDirError;
+    const bool existed = !dataDir.empty() && fs::exists(dataDir);
     bool dataDirUsable = os::EnsureDirectory(dataDir, &dataDirError);
+    // The player's record is private: a folder the game makes, and its own default folder, are
+    // readable by the user only. A folder given with --data-dir that existed keeps its rights.
+    if (dataDirUsable && (!existed || options.dataDir.empty())) os::MakePrivate(dataDir);
+    // One game per data folder, for the life of the process; checked before anything in the
+    // folder (log files, record) is touched.
+    std::optional<os::DataFolderLock> lock;
+    if (dataDirUsable) {
+        lock.emplace(dataDir);
+        if (lock->state() == os::DataFolderLock::State::Taken) {
+            std::cerr << "tilemoor: " << lock->reason() << "; this one exits\n";
+            if (options.headless) return 2;
+            frontend::ShowStartError("Tilemoor is already running",
+                                     "Tilemoor is already running: " + lock->reason() +
+                                         ".\nSwitch to the open game window to play on.");
+            return 1;
+        }
+    }
     host.AdoptLogSinks(os::InstallDesktopLogSinks(dataDir, !options.headless));
     if (!options.logOut.empty()) {
         auto sink = os::InstallLogFile(options.logOut, os::FileLogSink::Mode::Truncate);
@@ -183,6 +182,9 @@ int main(int argc, char** argv) {
     if (!dataDirUsable)
         engine::Log::Error("The data folder '" + dataDir.string() + "' cannot be used (" +
                            dataDirError + "); progress will not be kept");
+
+    if (lock && lock->state() == os::DataFolderLock::State::Unavailable)
+        engine::Log::Info("The data folder is not locked (" + lock->reason() + ")");
 
     fs::path configFile = options.config.empty()
                               ? os::DefaultConfigDir() / tilemoor::Settings::kFileName

@@ -152,6 +152,13 @@ std::filesystem::path LocateAssetDir(const std::string& chosen, const std::files
         "TILEMOOR_ASSETS");
 }
 
+bool MakePrivate(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+    return !ec;
+}
+
 std::tm LocalTimeNow() {
     std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -41,4 +41,7 @@ std::filesystem::path ExecutableDir();
 std::filesystem::path LocateAssetDir(const std::string& chosen, const std::filesystem::path& exeDir,
                                      std::string* error);
 
+// Makes `dir` private to the user (rwx for the owner only); false when that is refused.
+bool MakePrivate(const std::filesystem::path& dir);
+
 }  // namespace os

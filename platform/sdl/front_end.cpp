@@ -357,6 +357,10 @@ int RunWindow(engine::World& world, const FrontEndOptions& options, engine::Host
     return code;
 }
 
+void ShowStartError(const std::string& title, const std::string& text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+}
+
 bool RenderToPng(engine::World& world, const std::string& assetDir, int width, int height,
                  const std::string& pngPath) {
     if (width <= 0 || height <= 0) {

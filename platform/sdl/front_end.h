@@ -80,6 +80,10 @@ private:
 // then Run; 1 when the window cannot be opened.
 int RunWindow(engine::World& world, const FrontEndOptions& options, engine::HostScope& host);
 
+// Tells the player about a start-up failure in a small system dialog (besides the caller's own
+// line on stderr); does nothing where no dialog can be shown.
+void ShowStartError(const std::string& title, const std::string& text);
+
 // Renders the world's current tree once into a width x height PNG at `pngPath` with a software
 // renderer (needs no window or display); false, with an error line, on failure.
 bool RenderToPng(engine::World& world, const std::string& assetDir, int width, int height,

@@ -1,0 +1,153 @@
+// The program's start on a data folder: one game per folder (a second one exits with a clear
+// line), a folder the game makes is private, a folder nobody may write still plays (on memory),
+// and a headless run's scratch folder never outlives a later run.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/os/data_lock.h"
+#include "platform/os/scratch_dir.h"
+#include "tests/support/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ProgramOptions;
+using testsupport::RunProgram;
+
+// A fresh folder that others may enter (the unprivileged runs read scripts from it).
+class Folder {
+public:
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "tm-start-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_exec |
+                                   fs::perms::group_read | fs::perms::others_exec |
+                                   fs::perms::others_read);
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    // Writes a script into the folder and returns its path.
+    std::string Script(const std::string& name, const std::string& text) const {
+        fs::path file = path_ / name;
+        std::ofstream(file) << text;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read);
+        return file.string();
+    }
+
+private:
+    fs::path path_;
+};
+
+ProgramOptions Offscreen() {
+    return {{{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, false};
+}
+
+TEST(Startup, ASecondGameOnTheSameDataFolderSaysSoAndExits) {
+    Folder root;
+    const fs::path data = root.path() / "data";
+    fs::create_directory(data);
+    const std::string script = root.Script("play.script", "load Main\nframes 2\n");
+    {
+        os::DataFolderLock first(data);  // held by this process: the game started first
+        ASSERT_EQ(first.state(), os::DataFolderLock::State::Held);
+        const std::string running =
+            "is in use by another running Tilemoor (process " + std::to_string(::getpid()) + ")";
+
+        auto headless =
+            RunProgram({TM_PROGRAM, "--headless", "--script", script, "--data-dir", data.string()});
+        EXPECT_EQ(headless.code, 2) << headless.output;
+        EXPECT_NE(headless.output.find(running), std::string::npos) << headless.output;
+
+        auto window = RunProgram({TM_PROGRAM, "--data-dir", data.string()}, Offscreen());
+        EXPECT_NE(window.code, 0) << window.output;
+        EXPECT_NE(window.output.find(running), std::string::npos) << window.output;
+        // Neither touched the record of the game that runs.
+        EXPECT_FALSE(fs::exists(data / "prefs.sqlite3"));
+    }
+    auto alone =
+        RunProgram({TM_PROGRAM, "--headless", "--script", script, "--data-dir", data.string()});
+    EXPECT_EQ(alone.code, 0) << alone.output;
+    // The lock went with the process that held it.
+    EXPECT_EQ(os::DataFolderLock(data).state(), os::DataFolderLock::State::Held);
+}
+
+TEST(Startup, AFolderTheGameMakesIsPrivate) {
+    Folder root;
+    const fs::path data = root.path() / "new" / "data";
+    const std::string script = root.Script("play.script", "load Main\nframes 2\n");
+    auto run =
+        RunProgram({TM_PROGRAM, "--headless", "--script", script, "--data-dir", data.string()});
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(fs::status(data).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST(Startup, AFolderNobodyMayWritePlaysOnMemoryAndSaysSo) {
+    Folder root;
+    const fs::path data = root.path() / "readonly";
+    fs::create_directory(data);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+    const std::string script =
+        root.Script("play.script",
+                    "load Main\nframes 2\nexpect pref STAR 5\n"
+                    "pref LANG 1\npref TUTO 1\nload Main\nframes 2\nsolve\nwait 0.3\n"
+                    "expect pref STAR 8\n");
+    auto run = RunProgram(
+        {TM_PROGRAM, "--headless", "--script", script, "--data-dir", data.string()}, {{}, true});
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("in memory only"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_empty(data));
+}
+
+TEST(Startup, StaleScratchFoldersAreSweptAndLiveOnesKept) {
+    Folder temp;
+    auto make = [&](const std::string& name, bool old, bool lockFile = false) {
+        fs::path dir = temp.path() / name;
+        fs::create_directory(dir);
+        std::ofstream(dir / "prefs.sqlite3") << "x";
+        if (lockFile) std::ofstream(dir / os::DataFolderLock::kFileName) << "1\n";
+        if (old) fs::last_write_time(dir, fs::file_time_type::clock::now() - std::chrono::hours(2));
+        return dir;
+    };
+    const fs::path stale = make("tilemoor-run-1-aaaaaa", true, true);
+    const fs::path staleNoLock = make("tilemoor-run-2-bbbbbb", true);
+    const fs::path live = make("tilemoor-run-3-cccccc", true);
+    const fs::path young = make("tilemoor-run-4-dddddd", false);
+    const fs::path other = make("someone-else", true);
+    os::DataFolderLock holder(live);
+    // The lock is taken anew to change the folder's time back after its lock file was made.
+    fs::last_write_time(live, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    fs::create_directory_symlink(live, temp.path() / "tilemoor-run-5-link");
+
+    EXPECT_EQ(os::ScratchDir::SweepStale(temp.path()), 2);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(staleNoLock));
+    EXPECT_TRUE(fs::exists(live / "prefs.sqlite3"));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::is_symlink(temp.path() / "tilemoor-run-5-link"));
+}
+
+TEST(Startup, AHeadlessRunWithoutADataFolderLeavesNoScratchFolder) {
+    Folder temp;
+    const std::string script = temp.Script("play.script", "load Main\nframes 2\n");
+    auto run = RunProgram({TM_PROGRAM, "--headless", "--script", script},
+                          {{{"TMPDIR", temp.path().string()}}, false});
+    ASSERT_EQ(run.code, 0) << run.output;
+    for (const auto& entry : fs::directory_iterator(temp.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("tilemoor-run-")) << entry.path();
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#pragma once
+// Runs another program for a test, as a player or a script would start it: its own process, its
+// standard output and error collected together, and optionally without the rights to write
+// folders it does not own (a root test run drops to the "nobody" account for that, since root
+// ignores file permissions).
+
+#include <grp.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+struct ProgramRun {
+    int code = -1;       // exit code; -N when killed by signal N
+    std::string output;  // standard output and error, interleaved
+};
+
+struct ProgramOptions {
+    std::vector<std::pair<std::string, std::string>> env;  // set in the child only
+    bool unprivileged = false;                             // as "nobody" when the test runs as root
+};
+
+// A started program with its output on a pipe; Finish waits for it.
+class Program {
+public:
+    Program(const std::vector<std::string>& argv, const ProgramOptions& options = {}) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+            if (options.unprivileged && geteuid() == 0) {
+                const gid_t none = 65534;
+                if (setgroups(1, &none) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(126);
+            }
+            std::vector<std::string> copies = argv;
+            std::vector<char*> args;
+            for (std::string& a : copies) args.push_back(a.data());
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Program() {
+        if (pid_ > 0 && !finished_) {
+            kill(pid_, SIGKILL);
+            Finish();
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // Reads what is printed up to the first line containing `text` (or the end); true if seen.
+    bool WaitForLine(const std::string& text) {
+        while (true) {
+            size_t at = output_.find(text);
+            if (at != std::string::npos && output_.find('\n', at) != std::string::npos) return true;
+            if (!ReadSome()) return false;
+        }
+    }
+
+    // Waits for the end; returns the exit code and everything printed.
+    ProgramRun Finish() {
+        while (ReadSome()) {
+        }
+        int status = 0;
+        if (pid_ > 0) waitpid(pid_, &status, 0);
+        finished_ = true;
+        if (out_ >= 0) close(out_);
+        out_ = -1;
+        ProgramRun run;
+        run.output = output_;
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        return run;
+    }
+
+private:
+    bool ReadSome() {
+        if (out_ < 0) return false;
+        char buffer[4096];
+        ssize_t n = read(out_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        output_.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool finished_ = false;
+    std::string output_;
+};
+
+inline ProgramRun RunProgram(const std::vector<std::string>& argv,
+                             const ProgramOptions& options = {}) {
+    return Program(argv, options).Finish();
+}
+
+}  // namespace testsupport
