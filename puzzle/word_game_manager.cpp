@@ -105,19 +105,34 @@ void WordGameManager::OnDestroy() {
 void WordGameManager::Update() { PressTypedLetters(); }
 
 // A typed letter presses the first pressable button showing it, as a tap on it would: a press
-// that an overlay would catch does nothing.
+// that an overlay would catch does nothing. Typed Devanagari presses the tile whose unit it spells.
 void WordGameManager::PressTypedLetters() {
-    for (char c : engine::Input::TypedText()) {
+    const std::string& typed = engine::Input::TypedText();
+    for (char c : typed) {
         if (!std::isalpha(static_cast<unsigned char>(c))) continue;
         std::string letter(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
         for (int i = 0; i < 4; ++i) {
-            engine::Button* b = buttonAns[i];
-            if (!b->interactable || textAns[i]->text != letter) continue;
-            engine::GameObject* hit = world().HitTest(b->gameObject().CanvasRect().Center());
-            if (hit && hit->GetComponentInParent<engine::Button>() == b) b->Click();
+            if (!TypingReaches(i) || textAns[i]->text != letter) continue;
+            buttonAns[i]->Click();
             break;
         }
     }
+    auto tiles = [this] {
+        std::array<std::optional<std::string>, 4> units;
+        for (int i = 0; i < 4; ++i)
+            if (TypingReaches(i)) units[i] = textAns[i]->text;
+        return units;
+    };
+    auto press = [this](int i) { buttonAns[i]->Click(); };
+    if (!typed.empty()) typedUnits_.Type(typed, world().time(), tiles, press);
+    typedUnits_.Tick(world().time(), tiles, press);
+}
+
+bool WordGameManager::TypingReaches(int i) const {
+    engine::Button* b = buttonAns[i];
+    if (!b->interactable) return false;
+    engine::GameObject* hit = world().HitTest(b->gameObject().CanvasRect().Center());
+    return hit && hit->GetComponentInParent<engine::Button>() == b;
 }
 
 // ------------------------------------------------------------------------- dealing

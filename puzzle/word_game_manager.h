@@ -12,6 +12,7 @@
 
 #include "platform/engine/routine.h"
 #include "platform/engine/widgets.h"
+#include "puzzle/typed_units.h"
 
 namespace tilemoor {
 
@@ -126,6 +127,9 @@ private:
     bool IsKeptByHint(const engine::GameObject& o) const;
     static TileInfo& Info(const engine::GameObject& o);
     void PressTypedLetters();
+    // Whether typing may press letter button i now: pressable, and no overlay over it.
+    bool TypingReaches(int i) const;
+    TypedUnits typedUnits_;  // Devanagari typed so far towards a unit
 };
 
 }  // namespace tilemoor
