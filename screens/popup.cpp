@@ -13,17 +13,14 @@ engine::Routine PopIn(engine::GameObject& popup) {
     }
 }
 
-void PopIns::Stop(engine::Component& owner, engine::GameObject& popup) {
-    auto it = running_.find(&popup);
-    if (it == running_.end()) return;
-    owner.StopCoroutine(it->second);
-    engine::Tweens::Current().Cancel(popup);
-    running_.erase(it);
+void PopIns::Stop(engine::Component& /*owner*/, engine::GameObject& popup) {
+    // The handle stops the routine as it goes.
+    if (running_.erase(&popup)) engine::Tweens::Current().Cancel(popup);
 }
 
 void PopIns::Start(engine::Component& owner, engine::GameObject& popup) {
     Stop(owner, popup);
-    running_[&popup] = owner.StartCoroutine(PopIn(popup));
+    running_[&popup].Start(owner, PopIn(popup));
 }
 
 void PopIns::Open(engine::Component& owner, engine::GameObject& backdrop,

@@ -23,7 +23,7 @@ public:
     void Open(engine::Component& owner, engine::GameObject& backdrop, engine::GameObject& popup);
 
 private:
-    std::map<const engine::GameObject*, engine::RoutineId> running_;
+    std::map<const engine::GameObject*, engine::RoutineHandle> running_;
 };
 
 }  // namespace tilemoor

@@ -43,14 +43,12 @@ void Ads::ShowMsg(std::optional<std::string> msg) {
     engine::Log::Info("Toast: " + text);
     toastText_->text = text;
     toast_->SetActive(true);
-    if (toastRoutine_) StopCoroutine(toastRoutine_);
-    toastRoutine_ = StartCoroutine(HideToastLater());
+    toastRoutine_.Start(*this, HideToastLater());
 }
 
 engine::Routine Ads::HideToastLater() {
     co_await engine::Wait(kToastSeconds);
     toast_->SetActive(false);
-    toastRoutine_ = 0;
 }
 
 void Ads::ShowInterstitial() {

@@ -63,7 +63,7 @@ private:
 
     engine::GameObject* toast_ = nullptr;
     engine::Text* toastText_ = nullptr;
-    engine::RoutineId toastRoutine_ = 0;
+    engine::RoutineHandle toastRoutine_;
     static inline std::string lastToast_;
 };
 

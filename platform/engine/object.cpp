@@ -1,5 +1,7 @@
 #include "platform/engine/object.h"
 
+#include <utility>
+
 #include "platform/engine/world.h"
 
 namespace engine {
@@ -16,6 +18,33 @@ RoutineId Component::StartCoroutine(Routine routine) {
     return object_->world().StartRoutine(*this, std::move(routine));
 }
 void Component::StopCoroutine(RoutineId id) { object_->world().StopRoutine(id); }
+
+RoutineHandle::RoutineHandle(RoutineHandle&& other) noexcept
+    : world_(std::exchange(other.world_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+
+RoutineHandle& RoutineHandle::operator=(RoutineHandle&& other) noexcept {
+    if (this != &other) {
+        Stop();
+        world_ = std::exchange(other.world_, nullptr);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+void RoutineHandle::Start(Component& owner, Routine routine) {
+    Stop();
+    world_ = &owner.world();
+    id_ = owner.StartCoroutine(std::move(routine));
+    if (!id_) world_ = nullptr;
+}
+
+void RoutineHandle::Stop() {
+    if (world_ && id_) world_->StopRoutine(id_);
+    world_ = nullptr;
+    id_ = 0;
+}
+
+bool RoutineHandle::running() const { return world_ && id_ && world_->IsRoutineRunning(id_); }
 void Component::StopAllCoroutines() { object_->world().StopRoutinesOf(*this); }
 
 void Component::Invoke(const std::string& name, double seconds) {

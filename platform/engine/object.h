@@ -39,6 +39,7 @@
 
 namespace engine {
 
+class Component;
 class GameObject;
 class World;
 
@@ -50,6 +51,30 @@ struct ObjectId {
 };
 
 using RoutineId = uint64_t;
+
+// A routine a component keeps hold of: move-only, and stopping its routine when it is reset,
+// restarted or goes out of scope, so the owner keeps no id by hand. Start stops the routine held
+// before, then starts the new one. Ids are never reused, so a handle whose routine has finished
+// (or was stopped with its owner) stops nothing. A handle must not outlive the world of its
+// routine; as a member of the owning component (or of something the component owns) it does not.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    RoutineHandle(RoutineHandle&& other) noexcept;
+    RoutineHandle& operator=(RoutineHandle&& other) noexcept;
+    RoutineHandle(const RoutineHandle&) = delete;
+    RoutineHandle& operator=(const RoutineHandle&) = delete;
+    ~RoutineHandle() { Stop(); }
+
+    void Start(Component& owner, Routine routine);
+    void Stop();
+    // Whether the routine is still waiting to run on.
+    bool running() const;
+
+private:
+    World* world_ = nullptr;
+    RoutineId id_ = 0;
+};
 
 class Component {
 public:
@@ -66,7 +91,8 @@ public:
     // Object active in hierarchy and component enabled, and Awake/OnEnable have run.
     bool IsLive() const { return live_; }
 
-    // Runs the routine's first step now; later steps resume on later frames.
+    // Runs the routine's first step now; later steps resume on later frames. To keep hold of the
+    // routine (stop or restart it later), start it through a RoutineHandle instead.
     RoutineId StartCoroutine(Routine routine);
     void StopCoroutine(RoutineId id);
     void StopAllCoroutines();

@@ -278,6 +278,11 @@ void World::StopRoutine(RoutineId id) {
     CollectFinishedRoutines();
 }
 
+bool World::IsRoutineRunning(RoutineId id) const {
+    return std::any_of(routines_.begin(), routines_.end(),
+                       [id](const RoutineSlot& s) { return s.id == id && !s.stopped; });
+}
+
 void World::StopRoutinesOf(const Component& owner) {
     for (auto& s : routines_)
         if (s.owner == &owner) s.stopped = true;

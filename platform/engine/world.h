@@ -105,6 +105,7 @@ public:
 private:
     friend class Component;
     friend class GameObject;
+    friend class RoutineHandle;
 
     struct RoutineSlot {
         RoutineId id;
@@ -138,6 +139,7 @@ private:
     // routines
     RoutineId StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineId id);
+    bool IsRoutineRunning(RoutineId id) const;
     void StopRoutinesOf(const Component& owner);
     void ResumeDue(bool endOfFrame);
     void Resume(RoutineSlot& slot);

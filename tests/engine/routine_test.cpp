@@ -83,6 +83,40 @@ TEST_F(RoutineTest, RoutinesStopWithTheirOwnerAndLeaveNoFrames) {
     EXPECT_EQ(Routine::LiveFrames(), baseline);
 }
 
+// A held routine stops when its handle restarts, is moved over, or goes; finished or stopped with
+// its owner, it leaves the handle harmless.
+TEST_F(RoutineTest, AHandleStopsItsRoutineWhenRestartedOrGone) {
+    const auto baseline = Routine::LiveFrames();
+    Stepper& s = Make();
+    {
+        engine::RoutineHandle held;
+        EXPECT_FALSE(held.running());
+        held.Start(s, s.Forever());  // tick0 now
+        Frames(1);                   // tick1
+        EXPECT_TRUE(held.running());
+        held.Start(s, s.Waits(0));  // the ticking one stops; begin@2
+        Frames(3);
+        EXPECT_FALSE(held.running());  // it finished
+        engine::RoutineHandle other;
+        other.Start(s, s.Forever());  // tick0
+        held = std::move(other);
+        EXPECT_TRUE(held.running());
+        EXPECT_FALSE(other.running());
+        Frames(1);  // tick1
+    }
+    Frames(2);
+    EXPECT_EQ(s.steps, (std::vector<std::string>{"tick0", "tick1", "begin@2", "waited@3", "next@4",
+                                                 "end@4", "tick0", "tick1"}));
+    EXPECT_EQ(Routine::LiveFrames(), baseline);
+    // Stopped with its owner, the handle has nothing left to stop.
+    engine::RoutineHandle late;
+    late.Start(s, s.Forever());
+    s.gameObject().SetActive(false);
+    EXPECT_FALSE(late.running());
+    late.Stop();
+    EXPECT_EQ(Routine::LiveFrames(), baseline);
+}
+
 TEST_F(RoutineTest, StopCoroutineAndStartOnAnInactiveOwner) {
     const auto baseline = Routine::LiveFrames();
     Stepper& s = Make();
