@@ -70,6 +70,7 @@ const std::map<std::string, Field>& Fields() {
         {"SHUFFLE_RATE", IntField(Constant::SHUFFLE_RATE)},
         {"BACK_KEY", BoolField(Constant::BACK_KEY)},
         {"CONFIG", BoolField(Constant::CONFIG)},
+        {"SHOW_MEANINGS", BoolField(Constant::SHOW_MEANINGS)},
     };
     return fields;
 }

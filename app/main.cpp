@@ -217,6 +217,7 @@ int main(int argc, char** argv) {
     tilemoor::Constant::URL_DOWNLOAD = settings.store.downloadUrl;
     tilemoor::Constant::CONTACT_EMAIL = settings.contact.email;
     tilemoor::Constant::ART_SITE = settings.contact.artSite;
+    tilemoor::Constant::SHOW_MEANINGS = settings.game.showMeanings;
 
     const bool progressKept = dataDirUsable && store->Persistent();
     int code = 0;

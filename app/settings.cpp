@@ -105,6 +105,7 @@ std::vector<Field> Fields(Settings& s) {
         {"ads", "demo_video_seconds", &s.ads.demoVideoSeconds, Seconds(false, 120)},
         {"contact", "email", &s.contact.email, EmailAddress()},
         {"contact", "art_site", &s.contact.artSite, WebAddress()},
+        {"game", "show_meanings", &s.game.showMeanings, Rule{}},
     };
 }
 

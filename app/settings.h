@@ -46,12 +46,18 @@ struct Settings {
         std::string artSite = "https://brindlefox.example/art";
         bool operator==(const Contact&) const = default;
     };
+    // [game]: what the game screen shows.
+    struct Game {
+        bool showMeanings = true;
+        bool operator==(const Game&) const = default;
+    };
 
     Store store;
     RemoteConfig remoteConfig;
     Analytics analytics;
     Ads ads;
     Contact contact;
+    Game game;
 
     bool operator==(const Settings&) const = default;
 

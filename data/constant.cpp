@@ -67,6 +67,7 @@ std::string Constant::URL_RATE = kUrlRate;
 std::string Constant::URL_DOWNLOAD = kUrlDownload;
 std::string Constant::CONTACT_EMAIL = kContactEmail;
 std::string Constant::ART_SITE = kArtSite;
+bool Constant::SHOW_MEANINGS = true;
 
 std::array<std::string, 50> Constant::WORDS_HINDI_HARD = kWordsHindiHard;
 std::array<std::string, 50> Constant::WORDS_ENGLISH_HARD = kWordsEnglishHard;
@@ -143,6 +144,7 @@ void Constant::ResetDefaults() {
     URL_DOWNLOAD = kUrlDownload;
     CONTACT_EMAIL = kContactEmail;
     ART_SITE = kArtSite;
+    SHOW_MEANINGS = true;
     WORDS_HINDI_HARD = kWordsHindiHard;
     WORDS_ENGLISH_HARD = kWordsEnglishHard;
     WORDS_HINDI = kWordsHindi;

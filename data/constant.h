@@ -38,6 +38,7 @@ public:
     static std::string URL_DOWNLOAD;          // the link a share carries; set from the settings
     static std::string CONTACT_EMAIL;         // the credits' support address; from the settings
     static std::string ART_SITE;              // the credits' artwork site; from the settings
+    static bool SHOW_MEANINGS;                // whether a solved word's meaning is shown
 
     static std::array<std::string, 50> WORDS_HINDI_HARD;
     static std::array<std::string, 50> WORDS_ENGLISH_HARD;

@@ -253,6 +253,7 @@ Routine WordGameManager::CheckResult() {
         rewardStar->SetActive(true);
         rewardStar->localPosition = {186, 220, 0};
         Tweens::Current().MoveLocalY(*rewardStar, 386, 0.5f).OnComplete([this] { AddCoin(); });
+        if (screen) screen->WordSolved(EntryInPlay());
     } else {
         if (!REWARD_STAR_WRONG) {
             REWARD_STAR_WRONG = true;

@@ -30,6 +30,8 @@ public:
     virtual void SetTotalHint() = 0;
     virtual void ShowFinish() = 0;
     virtual void GameOverScreen(int crtBest) = 0;
+    // The entry in play was just solved (as its reward star goes up).
+    virtual void WordSolved(const std::string& entry) { (void)entry; }
 };
 
 class WordGameManager : public engine::Component {

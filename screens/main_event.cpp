@@ -9,6 +9,7 @@
 #include "platform/engine/world.h"
 #include "record/user_record.h"
 #include "screens/language.h"
+#include "screens/meaning_caption.h"
 #include "screens/scenes.h"
 #include "screens/sound.h"
 #include "services/ads.h"
@@ -125,6 +126,10 @@ void MainEvent::ShowFinish() {
     HindiFinsh->SetActive(!english);
     EnglishFinish->SetActive(english);
     OpenPopup(*FinishBack, *Finish);
+}
+
+void MainEvent::WordSolved(const std::string& entry) {
+    if (meaningCaption) meaningCaption->Show(entry, WordGameManager::English());
 }
 
 void MainEvent::OpenPopup(engine::GameObject& backdrop, engine::GameObject& popup) {

@@ -9,6 +9,7 @@
 
 namespace tilemoor {
 
+class MeaningCaption;
 class RewardPopup;
 
 class MainEvent : public engine::Component, public GameScreen {
@@ -34,6 +35,7 @@ public:
     engine::Text* textShufflePrice = nullptr;
     engine::Text* textScoreBest = nullptr;
     engine::Text* textScoreCrt = nullptr;
+    MeaningCaption* meaningCaption = nullptr;
 
     void Awake() override;  // the screen's creation
     void Start() override;
@@ -51,6 +53,7 @@ public:
     void BtnReset();
     void GameOverScreen(int crtBest) override;
     void ShowFinish() override;
+    void WordSolved(const std::string& entry) override;  // shows the word's meaning
     engine::Routine EffectPopup(engine::GameObject& popup) { return PopIn(popup); }
 
 private:

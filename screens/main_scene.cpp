@@ -1,5 +1,6 @@
-// The game screen "Main": the word slots, the four letter buttons round their centre, the star
-// balance, the hint and shuffle buttons, the challenge timer, the lesson hand and the three popups.
+// The game screen "Main": the word slots, the meaning caption, the four letter buttons round their
+// centre, the star balance, the hint and shuffle buttons, the challenge timer, the lesson hand and
+// the three popups.
 
 #include <array>
 
@@ -10,6 +11,7 @@
 #include "screens/bg_manager.h"
 #include "screens/language.h"
 #include "screens/main_event.h"
+#include "screens/meaning_caption.h"
 #include "screens/scenes.h"
 #include "screens/sound.h"
 #include "screens/ui.h"
@@ -299,6 +301,7 @@ void BuildMainScene(engine::World& world) {
     TopBar(canvas, w);
     ChallengeTimer(canvas, w);
     Slots(canvas, w);
+    w.screen.meaningCaption = &BuildMeaningCaption(canvas);
     Letters(canvas, w);
     Helps(canvas, w);
     RewardPanel(canvas, w);

@@ -17,17 +17,24 @@ namespace engine {
 enum class TextAlign { Center, Left, Right };
 
 // A text label. Rich-text tags: <b>...</b>, <color=#RRGGBB>...</color>, <size=N>...</size>
-// (tag names are case-insensitive). Font is an asset path under assets/, e.g. "fonts/X.ttf".
+// (tag names are case-insensitive). Font is an asset path under assets/, e.g. "fonts/X.ttf";
+// the characters it has no glyph for are drawn with `fallbackFont` when that has them, so one
+// label can mix scripts. With `wrap`, lines break at spaces to keep within the object's width;
+// with `shrinkToFit`, a block larger than the object's rectangle is drawn smaller to fit (never
+// larger than its font size).
 class Text : public Component {
 public:
     std::string text;
     std::string font;
+    std::string fallbackFont;
     float fontSize = 40;
     Color color = Color::White();
     TextAlign align = TextAlign::Center;
     bool bold = false;
     bool richText = true;
     bool raycastTarget = false;
+    bool wrap = false;
+    bool shrinkToFit = false;
 
     bool TakesPresses() const override { return raycastTarget; }
     void Draw(Painter& painter) const override { painter.Label(*this); }

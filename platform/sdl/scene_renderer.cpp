@@ -148,8 +148,40 @@ void SceneRenderer::DrawLabel(const engine::GameObject& object, const engine::Af
     float sx = m.ScaleX(), sy = m.ScaleY();
     if (!(sx > 0 && sy > 0)) return;
     float pixelsPerUnit = Settle(&label, 0, view_.scale * sy);
-    const TextureCache::Entry* e = texts_.Render(label, pixelsPerUnit);
+    // A wrapped label breaks at its width as drawn. A label that shrinks to fit is rendered at a
+    // lower pixel density, on a ladder of steps of 0.9, the largest step whose block fits its
+    // rectangle: fitting the height at full size is enough (wrapped lines only get fewer as the
+    // font shrinks), and the steps between are searched by halves.
+    const int wrapPixels = label.wrap ? static_cast<int>(object.size.x * pixelsPerUnit) : 0;
+    const TextureCache::Entry* e = texts_.Render(label, pixelsPerUnit, wrapPixels);
     if (!e) return;
+    const float roomW = object.size.x * pixelsPerUnit, roomH = object.size.y * pixelsPerUnit;
+    auto fits = [&](const TextureCache::Entry* t) {
+        return t->width <= roomW + 0.5f && t->height <= roomH + 0.5f;
+    };
+    if (label.shrinkToFit && roomW > 0 && roomH > 0 && !fits(e)) {
+        auto step = [&](int k) {
+            return texts_.Render(label, pixelsPerUnit * std::pow(0.9f, static_cast<float>(k)),
+                                 wrapPixels);
+        };
+        float fit =
+            std::min(roomW / static_cast<float>(e->width), roomH / static_cast<float>(e->height));
+        int small = std::max(1, static_cast<int>(std::ceil(std::log(fit) / std::log(0.9f))));
+        const TextureCache::Entry* best = step(small);
+        while (best && !fits(best) && small < 40) best = step(++small);
+        int large = 0;  // does not fit
+        while (best && small - large > 1) {
+            int mid = (small + large) / 2;
+            const TextureCache::Entry* t = step(mid);
+            if (t && fits(t)) {
+                small = mid;
+                best = t;
+            } else {
+                large = mid;
+            }
+        }
+        if (best) e = best;
+    }
     // The block's size in the label's local units.
     float tw = e->width / pixelsPerUnit, th = e->height / pixelsPerUnit;
     float halfW = object.size.x / 2;

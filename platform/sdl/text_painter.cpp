@@ -55,22 +55,44 @@ std::string HexColor(const engine::Color& c) {
 
 }  // namespace
 
+namespace {
+
+// The code point that starts at byte `i`, leniently (a cut sequence reads as its lead byte), and
+// its length in bytes.
+uint32_t CodePointAt(std::string_view s, size_t i, size_t& len) {
+    auto b = static_cast<unsigned char>(s[i]);
+    len = 1;
+    if (b >= 0xF0 && i + 3 < s.size()) {
+        len = 4;
+        return ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
+               (s[i + 3] & 0x3Fu);
+    }
+    if (b >= 0xE0 && i + 2 < s.size()) {
+        len = 3;
+        return ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+    }
+    if (b >= 0xC0 && i + 1 < s.size()) {
+        len = 2;
+        return ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+    }
+    return b;
+}
+
+// The width in pixels of the text in the font, shaped for its script.
+int MeasureWidth(TTF_Font* font, const std::string& text) {
+    if (text.empty()) return 0;
+    TTF_SetFontScriptName(font, HasDevanagari(text) ? "Deva" : "Latn");
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+}  // namespace
+
 bool HasDevanagari(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        uint32_t cp = b;
         size_t len = 1;
-        if (b >= 0xF0 && i + 3 < s.size()) {
-            cp = ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
-                 (s[i + 3] & 0x3Fu);
-            len = 4;
-        } else if (b >= 0xE0 && i + 2 < s.size()) {
-            cp = ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-            len = 3;
-        } else if (b >= 0xC0 && i + 1 < s.size()) {
-            cp = ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-            len = 2;
-        }
+        uint32_t cp = CodePointAt(s, i, len);
         if ((cp >= 0x0900 && cp <= 0x097F) || (cp >= 0xA8E0 && cp <= 0xA8FF) ||
             (cp >= 0x1CD0 && cp <= 0x1CFF))
             return true;
@@ -145,45 +167,131 @@ TTF_Font* TextPainter::Font(const std::string& path, int pixels, bool bold) {
     return font;
 }
 
-const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float pixelsPerUnit) {
+bool TextPainter::SplitByFont(const engine::Text& label, const TextRun& run, float pixelsPerUnit,
+                              std::vector<Piece>& out) {
+    int pixels = std::max(1, static_cast<int>(std::lround(run.style.size * pixelsPerUnit)));
+    TTF_Font* main = Font(label.font, pixels, run.style.bold);
+    if (!main) return false;
+    TTF_Font* fallback =
+        label.fallbackFont.empty() ? nullptr : Font(label.fallbackFont, pixels, run.style.bold);
+    Piece piece{main, "", &run.style, 0};
+    for (size_t i = 0; i < run.text.size();) {
+        size_t len = 1;
+        uint32_t cp = CodePointAt(run.text, i, len);
+        TTF_Font* font = main;
+        if (fallback && !TTF_GlyphIsProvided32(main, cp) && TTF_GlyphIsProvided32(fallback, cp))
+            font = fallback;
+        if (font != piece.font && !piece.text.empty()) {
+            out.push_back(piece);
+            piece.text.clear();
+        }
+        piece.font = font;
+        piece.text.append(run.text, i, len);
+        i += len;
+    }
+    out.push_back(piece);  // an empty run too: it carries the line's height
+    return true;
+}
+
+std::vector<std::vector<TextPainter::Piece>> TextPainter::Wrap(std::vector<Piece> line, int width) {
+    // Cut the pieces at spaces: words are the stretches between, a space belongs to no word.
+    struct Atom {
+        Piece piece;
+        bool space;
+    };
+    std::vector<Atom> atoms;
+    for (const Piece& p : line) {
+        for (size_t start = 0; start < p.text.size();) {
+            bool space = p.text[start] == ' ';
+            size_t end = start;
+            while (end < p.text.size() && (p.text[end] == ' ') == space) ++end;
+            Piece part{p.font, p.text.substr(start, end - start), p.style, 0};
+            part.width = MeasureWidth(part.font, part.text);
+            atoms.push_back({std::move(part), space});
+            start = end;
+        }
+    }
+    if (atoms.empty()) return {std::move(line)};
+
+    std::vector<std::vector<Piece>> lines(1);
+    std::vector<Piece> spaces;  // the spaces before the next word
+    int lineWidth = 0, spacesWidth = 0;
+    for (size_t i = 0; i < atoms.size();) {
+        if (atoms[i].space) {
+            spaces.push_back(atoms[i].piece);
+            spacesWidth += atoms[i++].piece.width;
+            continue;
+        }
+        size_t end = i;
+        int wordWidth = 0;
+        while (end < atoms.size() && !atoms[end].space) wordWidth += atoms[end++].piece.width;
+        if (!lines.back().empty() && lineWidth + spacesWidth + wordWidth > width) {
+            lines.emplace_back();  // the spaces at the break are dropped
+            lineWidth = 0;
+        } else {
+            lines.back().insert(lines.back().end(), spaces.begin(), spaces.end());
+            lineWidth += spacesWidth;
+        }
+        spaces.clear();
+        spacesWidth = 0;
+        for (; i < end; ++i) lines.back().push_back(atoms[i].piece);
+        lineWidth += wordWidth;
+    }
+    // Pieces of one font and style that ended up side by side are shaped together again.
+    for (auto& pieces : lines) {
+        std::vector<Piece> merged;
+        for (Piece& p : pieces) {
+            if (!merged.empty() && merged.back().font == p.font && merged.back().style == p.style)
+                merged.back().text += p.text;
+            else
+                merged.push_back(std::move(p));
+        }
+        for (Piece& p : merged) p.width = MeasureWidth(p.font, p.text);
+        pieces = std::move(merged);
+    }
+    return lines;
+}
+
+const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float pixelsPerUnit,
+                                               int wrapPixels) {
     if (label.text.empty() || label.font.empty() || !(pixelsPerUnit > 0)) return nullptr;
+    const bool wrap = label.wrap && wrapPixels > 0;
     char scale[32];
     std::snprintf(scale, sizeof scale, "%.4f", pixelsPerUnit);
-    std::string key = "text|" + label.font + "|" + scale + "|" + std::to_string(label.fontSize) +
-                      "|" + HexColor(label.color) + (label.bold ? "|b" : "|") +
-                      std::to_string(static_cast<int>(label.align)) +
-                      (label.richText ? "r|" : "|") + label.text;
+    std::string key = "text|" + label.font + "|" + label.fallbackFont + "|" + scale + "|" +
+                      std::to_string(label.fontSize) + "|" + HexColor(label.color) +
+                      (label.bold ? "|b" : "|") + std::to_string(static_cast<int>(label.align)) +
+                      (label.richText ? "r|" : "|") + (wrap ? std::to_string(wrapPixels) : "") +
+                      "|" + label.text;
     if (auto* e = cache_.Find(key)) return e;
 
     TextStyle base{{label.color.r, label.color.g, label.color.b, 1}, label.fontSize, label.bold};
     std::vector<TextLine> lines = ParseRichText(label.text, base, label.richText);
 
-    struct Placed {
-        TTF_Font* font;
-        const TextRun* run;
-        int width;
-    };
     struct Metrics {
-        std::vector<Placed> runs;
+        std::vector<Piece> pieces;
         int width = 0, ascent = 0, skip = 0;
     };
-    std::vector<Metrics> layout(lines.size());
+    std::vector<Metrics> layout;
+    for (const TextLine& line : lines) {
+        std::vector<Piece> pieces;
+        for (const TextRun& run : line.runs) {
+            if (!SplitByFont(label, run, pixelsPerUnit, pieces)) return nullptr;
+        }
+        if (wrap) {
+            for (auto& wrapped : Wrap(std::move(pieces), wrapPixels))
+                layout.push_back({std::move(wrapped)});
+        } else {
+            for (Piece& p : pieces) p.width = MeasureWidth(p.font, p.text);
+            layout.push_back({std::move(pieces)});
+        }
+    }
     int blockWidth = 0, blockHeight = 0;
-    for (size_t l = 0; l < lines.size(); ++l) {
-        Metrics& m = layout[l];
-        for (const TextRun& run : lines[l].runs) {
-            int pixels = std::max(1, static_cast<int>(std::lround(run.style.size * pixelsPerUnit)));
-            TTF_Font* font = Font(label.font, pixels, run.style.bold);
-            if (!font) return nullptr;
-            int w = 0, h = 0;
-            if (!run.text.empty()) {
-                TTF_SetFontScriptName(font, HasDevanagari(run.text) ? "Deva" : "Latn");
-                if (TTF_SizeUTF8(font, run.text.c_str(), &w, &h) != 0) w = 0;
-            }
-            m.runs.push_back({font, &run, w});
-            m.width += w;
-            m.ascent = std::max(m.ascent, TTF_FontAscent(font));
-            m.skip = std::max({m.skip, TTF_FontLineSkip(font), TTF_FontHeight(font)});
+    for (Metrics& m : layout) {
+        for (const Piece& p : m.pieces) {
+            m.width += p.width;
+            m.ascent = std::max(m.ascent, TTF_FontAscent(p.font));
+            m.skip = std::max({m.skip, TTF_FontLineSkip(p.font), TTF_FontHeight(p.font)});
         }
         blockWidth = std::max(blockWidth, m.width);
         blockHeight += m.skip;
@@ -202,12 +310,12 @@ const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float 
         int x = label.align == engine::TextAlign::Left    ? 0
                 : label.align == engine::TextAlign::Right ? blockWidth - m.width
                                                           : (blockWidth - m.width) / 2;
-        for (const Placed& p : m.runs) {
+        for (const Piece& p : m.pieces) {
             if (p.width > 0) {
-                const engine::Color& c = p.run->style.color;
+                const engine::Color& c = p.style->color;
                 SDL_Color color{Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
-                TTF_SetFontScriptName(p.font, HasDevanagari(p.run->text) ? "Deva" : "Latn");
-                SDL_Surface* glyphs = TTF_RenderUTF8_Blended(p.font, p.run->text.c_str(), color);
+                TTF_SetFontScriptName(p.font, HasDevanagari(p.text) ? "Deva" : "Latn");
+                SDL_Surface* glyphs = TTF_RenderUTF8_Blended(p.font, p.text.c_str(), color);
                 if (glyphs && glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
                     SDL_Surface* converted =
                         SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);

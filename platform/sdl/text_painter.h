@@ -3,9 +3,12 @@
 // rich-text runs (rich_text.h): lines stacked at the largest line skip of their runs, runs sharing
 // the line's baseline, each line aligned left, centre or right within the block. The block is
 // rendered into one texture at the device pixel size it is drawn at, and cached per (font, pixel
-// scale, colour, style, alignment, text). Runs holding Devanagari are shaped with the Devanagari
-// script so that conjuncts and vowel signs form. A bold run uses the font's "-Bold" sibling file
-// when there is one, otherwise synthetic bold.
+// scale, colour, style, alignment, wrap width, text). Each run is cut where its characters move
+// between the label's font and its fallback font (the characters the first lacks), and every
+// piece holding Devanagari is shaped with the Devanagari script so that conjuncts and vowel signs
+// form. A wrapped label breaks its lines at spaces, greedily, so that no line is wider than the
+// wrap width unless one word alone is. A bold run uses the font's "-Bold" sibling file when there
+// is one, otherwise synthetic bold.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -15,8 +18,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <vector>
+
 #include "platform/engine/widgets.h"
 #include "platform/sdl/assets.h"
+#include "platform/sdl/rich_text.h"
 #include "platform/sdl/texture_cache.h"
 
 namespace frontend {
@@ -29,15 +35,30 @@ public:
     TextPainter& operator=(const TextPainter&) = delete;
 
     // The label's text block rendered with `pixelsPerUnit` device pixels per canvas pixel of font
-    // size, in the label's RGB (alpha is left to the draw); null when there is nothing to draw or
-    // its font cannot be loaded.
-    const TextureCache::Entry* Render(const engine::Text& label, float pixelsPerUnit);
+    // size, in the label's RGB (alpha is left to the draw), lines broken to `wrapPixels` when the
+    // label wraps and that is above 0; null when there is nothing to draw or its font cannot be
+    // loaded.
+    const TextureCache::Entry* Render(const engine::Text& label, float pixelsPerUnit,
+                                      int wrapPixels = 0);
 
 private:
     struct FontSlot {
         TTF_Font* font = nullptr;
         uint64_t lastUse = 0;
     };
+    // A stretch of one line drawn with one font in one style.
+    struct Piece {
+        TTF_Font* font = nullptr;
+        std::string text;
+        const TextStyle* style = nullptr;
+        int width = 0;
+    };
+    // The pieces of one run: cut where the font that has the glyph changes; null on a font that
+    // cannot be loaded.
+    bool SplitByFont(const engine::Text& label, const TextRun& run, float pixelsPerUnit,
+                     std::vector<Piece>& out);
+    // The line's pieces broken at spaces into lines no wider than `width` pixels.
+    static std::vector<std::vector<Piece>> Wrap(std::vector<Piece> line, int width);
     TTF_Font* Font(const std::string& path, int pixels, bool bold);
     const std::string* FontBytes(const std::string& path);
 

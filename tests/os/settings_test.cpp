@@ -64,6 +64,9 @@ demo_video_seconds = 7.5
 [contact]
 email = "help@brindlefox.example"
 art_site = "https://art.example"
+
+[game]
+show_meanings = false
 )");
     ostest::LogCapture log;
     Settings s = Settings::Load(file);
@@ -82,6 +85,7 @@ art_site = "https://art.example"
     EXPECT_EQ(s.ads.demoVideoSeconds, 7.5);
     EXPECT_EQ(s.contact.email, "help@brindlefox.example");
     EXPECT_EQ(s.contact.artSite, "https://art.example");
+    EXPECT_FALSE(s.game.showMeanings);
 }
 
 TEST(Settings, MalformedFileNamesFileAndLineAndAllDefaultsApply) {

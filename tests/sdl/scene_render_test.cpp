@@ -269,6 +269,52 @@ TEST_F(SceneRenderTest, DrawsTheTreeWhereAndAsItsComponentsSay) {
     EXPECT_GT(darkest({-250, -700}), 40);
 }
 
+TEST_F(SceneRenderTest, LabelsMixScriptsThroughTheFallbackFontAndWrapAndShrinkToFit) {
+    const std::string longText = "a unit of language that native speakers can identify and use";
+    LoadScene("Fonts", [&](engine::World& w) {
+        auto& bg =
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+        bg.AddComponent<engine::SpriteRenderer>().color = kBackground;
+        // The same Devanagari word, once through a Latin label's fallback font, once directly.
+        AddText(Place(w.Create("Fallback"), {-250, 600}, {500, 150}), "शब्द", kLatinFont, 100,
+                Color::White())
+            .fallbackFont = kHindiFont;
+        AddText(Place(w.Create("Direct"), {250, 600}, {500, 150}), "शब्द", kHindiFont, 100,
+                Color::White());
+        AddText(Place(w.Create("NoFallback"), {250, 350}, {500, 150}), "शब्द", kLatinFont, 100,
+                Color::White());
+        // A long line: as it is, it runs past its box; wrapped and shrunk, it stays inside.
+        AddText(Place(w.Create("Overflowing"), {0, 0}, {500, 120}), longText, kLatinFont, 60,
+                Color::White());
+        auto& fitted = AddText(Place(w.Create("Fitted"), {0, -400}, {500, 120}), longText,
+                               kLatinFont, 60, Color::White());
+        fitted.wrap = fitted.shrinkToFit = true;
+    });
+    const std::string path = kOutput + "/mixed_fonts.png";
+    ASSERT_TRUE(frontend::RenderToPng(*world, kFixtures, kWidth, kHeight, path));
+    Png png(path);
+    ASSERT_TRUE(png.ok());
+
+    const int fallback = InkIn(png, DeviceBox(png, {-250, 600}, {500, 150})).count;
+    const int direct = InkIn(png, DeviceBox(png, {250, 600}, {500, 150})).count;
+    const int missing = InkIn(png, DeviceBox(png, {250, 350}, {500, 150})).count;
+    EXPECT_GT(direct, 100);
+    EXPECT_NEAR(fallback, direct, direct / 20);
+    EXPECT_GT(std::abs(missing - direct), direct / 10);  // boxes, not the word
+
+    const Ink overflowing = InkIn(png, DeviceBox(png, {0, 0}, {1080, 120}));
+    EXPECT_GT(overflowing.width(), png.view().scale * 560);
+    const Box box = DeviceBox(png, {0, -400}, {500, 120});
+    const Box canvas = DeviceBox(png, {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+    const Ink inside = InkIn(png, box);
+    EXPECT_GT(inside.count, 300);
+    EXPECT_GT(inside.width(), png.view().scale * 300);
+    EXPECT_EQ(InkIn(png, {canvas.left, box.top - 40, canvas.right, box.top}).count, 0);
+    EXPECT_EQ(InkIn(png, {canvas.left, box.bottom, canvas.right, box.bottom + 40}).count, 0);
+    EXPECT_EQ(InkIn(png, {canvas.left, box.top, box.left, box.bottom}).count, 0);
+    EXPECT_EQ(InkIn(png, {box.right, box.top, canvas.right, box.bottom}).count, 0);
+}
+
 TEST_F(SceneRenderTest, SkipsMissingAssetsWithOneErrorLineEach) {
     LoadScene("Scene", [](engine::World& w) {
         auto& bg =
