@@ -2,11 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/log.h"
 #include "platform/os/paths.h"
@@ -31,16 +33,40 @@ constexpr const char* kUpsert =
     "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 
-// How an attempt to open the database ended.
-enum class Outcome { Opened, Damaged, Unavailable };
+// How an attempt to open the database ended. ReadOnly: its values were read, and nothing may be
+// written to it (a read-only file, or the record of a newer game).
+enum class Outcome { Opened, ReadOnly, Damaged, Unavailable };
 
 struct Attempt {
     Outcome outcome = Outcome::Unavailable;
-    std::string reason;  // for Damaged and Unavailable
+    std::string reason;        // why it is ReadOnly, Damaged or Unavailable
+    bool tryReadOnly = false;  // Unavailable for writing, but perhaps readable
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     std::unordered_map<std::string, int32_t> values;
+    std::vector<std::string> unreadable;  // keys of rows that are not a text key and an int32
 };
+
+// The condition, in SQL, of a row this store can read.
+constexpr const char* kReadableRow =
+    "typeof(key) = 'text' AND typeof(value) = 'integer' AND "
+    "value BETWEEN -2147483648 AND 2147483647";
+
+// A stored key as it may appear in a log line: control characters escaped, at most 40 bytes.
+std::string Printable(std::string_view key) {
+    std::string text;
+    for (unsigned char c : key.substr(0, 40)) {
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            text += escaped;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    if (key.size() > 40) text += "...";
+    return text;
+}
 
 // True for result codes that mean the file's content is not a sound database.
 bool IsDamageCode(int rc) {
@@ -55,6 +81,7 @@ void Abandon(Attempt& attempt, Outcome outcome, std::string reason) {
     attempt.upsert = nullptr;
     attempt.db = nullptr;
     attempt.values.clear();
+    attempt.unreadable.clear();
     attempt.outcome = outcome;
     attempt.reason = std::move(reason);
 }
@@ -85,8 +112,9 @@ int QueryFirst(sqlite3* db, const char* sql, std::string* text) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Reads every row of the prefs table into memory. A row that is not a text key with a 32-bit
-// integer value means the file was not written by this store: damage.
+// Reads every readable row of the prefs table into memory; the keys of the others (not a text
+// key with a 32-bit integer value) go to `unreadable`. False, with the attempt abandoned, when the
+// table itself cannot be read; a table without the expected columns counts as damage.
 bool LoadRows(Attempt& attempt) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(attempt.db, "SELECT key, value FROM prefs", -1, &stmt, nullptr);
@@ -103,16 +131,15 @@ bool LoadRows(Attempt& attempt) {
         bool keyIsText = sqlite3_column_type(stmt, 0) == SQLITE_TEXT;
         bool valueIsInt = sqlite3_column_type(stmt, 1) == SQLITE_INTEGER;
         sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
-        if (!keyIsText || !valueIsInt || value < std::numeric_limits<int32_t>::min() ||
-            value > std::numeric_limits<int32_t>::max()) {
-            sqlite3_finalize(stmt);
-            Abandon(attempt, Outcome::Damaged,
-                    "a stored row is not a text key with a 32-bit integer value");
-            return false;
-        }
         const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         auto length = static_cast<size_t>(sqlite3_column_bytes(stmt, 0));
-        attempt.values[std::string(key, length)] = static_cast<int32_t>(value);
+        std::string keyText = key != nullptr ? std::string(key, length) : std::string();
+        if (!keyIsText || !valueIsInt || value < std::numeric_limits<int32_t>::min() ||
+            value > std::numeric_limits<int32_t>::max()) {
+            attempt.unreadable.push_back(keyIsText ? keyText : "(a key that is not text)");
+            continue;
+        }
+        attempt.values[keyText] = static_cast<int32_t>(value);
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
@@ -122,44 +149,153 @@ bool LoadRows(Attempt& attempt) {
     return true;
 }
 
+// Moves the unreadable rows, in one transaction, from prefs to the table prefs_set_aside (kept
+// for the player or a later game to look at), so that every readable value plays on. Returns the
+// error text, or "" on success.
+std::string SetAsideUnreadable(sqlite3* db) {
+    std::string sql =
+        std::string(
+            "BEGIN IMMEDIATE;"
+            "CREATE TABLE IF NOT EXISTS prefs_set_aside(key, value, set_aside_at TEXT);"
+            "INSERT INTO prefs_set_aside SELECT key, value, datetime('now') FROM prefs "
+            "WHERE NOT (") +
+        kReadableRow + ");DELETE FROM prefs WHERE NOT (" + kReadableRow + ");COMMIT;";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return {};
+    std::string error = sqlite3_errmsg(db);
+    if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return error;
+}
+
+// The schema facts an open database reports: its version and whether it holds our table.
+struct Schema {
+    std::string version, tables, ours;
+    bool Fresh() const { return version == "0" && tables == "0"; }
+};
+
+int ReadSchema(sqlite3* db, Schema* schema) {
+    int rc;
+    if ((rc = QueryFirst(db, "PRAGMA user_version", &schema->version)) != SQLITE_OK ||
+        (rc = QueryFirst(db, "SELECT count(*) FROM sqlite_master", &schema->tables)) != SQLITE_OK)
+        return rc;
+    return QueryFirst(db,
+                      "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+                      &schema->ours);
+}
+
+// True for a version number above the one this store writes: the record of a newer game.
+bool IsNewer(const std::string& version) {
+    return version.size() > 0 && version.size() < 10 &&
+           version.find_first_not_of("0123456789") == std::string::npos &&
+           std::stol(version) > kSchemaVersion;
+}
+
+// Reads what a newer game's record holds that this store understands (its prefs rows), writing
+// nothing; the attempt ends ReadOnly, with no values when the rows cannot be read.
+void ReadNewer(Attempt& attempt, const Schema& schema) {
+    std::string reason =
+        "it was written by a newer version of the game (schema " + schema.version + ")";
+    if (schema.ours == "1" && !LoadRows(attempt)) {
+        attempt = Attempt();
+        reason += " and holds no values this version can read";
+    }
+    sqlite3_finalize(attempt.upsert);
+    sqlite3_close_v2(attempt.db);
+    attempt.upsert = nullptr;
+    attempt.db = nullptr;
+    attempt.outcome = Outcome::ReadOnly;
+    attempt.reason = reason;
+}
+
+// Opens a file that may not be written, only to read its values; the attempt ends ReadOnly (the
+// connection closed) or Damaged/Unavailable. A WAL database in a folder where SQLite cannot make
+// its shared-memory file is read as an immutable file.
+void TryReadOnly(const std::filesystem::path& file, Attempt& attempt) {
+    attempt = Attempt();
+    int rc = sqlite3_open_v2(file.string().c_str(), &attempt.db, SQLITE_OPEN_READONLY, nullptr);
+    std::string check;
+    if (rc == SQLITE_OK) rc = QueryFirst(attempt.db, "PRAGMA quick_check", &check);
+    if (rc != SQLITE_OK && !IsDamageCode(rc)) {
+        sqlite3_close_v2(attempt.db);
+        attempt.db = nullptr;
+        char* uri = sqlite3_mprintf("file:%w?immutable=1", file.string().c_str());
+        std::string encoded;
+        for (const char* c = uri; *c != 0; ++c) {
+            if (*c == '%' || *c == '#') {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(*c));
+                encoded += escaped;
+            } else {
+                encoded += *c;
+            }
+        }
+        sqlite3_free(uri);
+        rc = sqlite3_open_v2(encoded.c_str(), &attempt.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                             nullptr);
+        if (rc == SQLITE_OK) rc = QueryFirst(attempt.db, "PRAGMA quick_check", &check);
+    }
+    if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "reading the read-only file");
+    sqlite3_extended_result_codes(attempt.db, 1);
+    if (check != "ok") return Abandon(attempt, Outcome::Damaged, "quick_check reports: " + check);
+    Schema schema;
+    if ((rc = ReadSchema(attempt.db, &schema)) != SQLITE_OK)
+        return AbandonWith(attempt, rc, "reading the schema");
+    if (IsNewer(schema.version)) return ReadNewer(attempt, schema);
+    if (!schema.Fresh()) {
+        if (schema.version != std::to_string(kSchemaVersion) || schema.ours != "1")
+            return Abandon(attempt, Outcome::Damaged,
+                           "unreadable schema: version " + schema.version +
+                               " without this game's preference table");
+        if (!LoadRows(attempt)) return;
+    }
+    sqlite3_close_v2(attempt.db);
+    attempt.db = nullptr;
+    attempt.outcome = Outcome::ReadOnly;
+    attempt.reason = "the file is read-only";
+}
+
 // Opens the database file and checks it before anything is written to it: quick_check first,
-// then the schema (an empty file becomes a fresh store), then WAL and synchronous=FULL.
+// then the schema (an empty file becomes a fresh store; a newer game's record is only read), then
+// WAL and synchronous=FULL, then unreadable rows are set aside.
 void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
     int rc = sqlite3_open_v2(file.string().c_str(), &attempt.db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         std::string reason =
             attempt.db != nullptr ? sqlite3_errmsg(attempt.db) : sqlite3_errstr(rc);
-        return Abandon(attempt, Outcome::Unavailable, "opening: " + reason);
+        Abandon(attempt, Outcome::Unavailable, "opening: " + reason);
+        attempt.tryReadOnly = true;
+        return;
     }
     sqlite3_extended_result_codes(attempt.db, 1);
     sqlite3_busy_timeout(attempt.db, 2000);
     if (sqlite3_db_readonly(attempt.db, "main") == 1) {
-        return Abandon(attempt, Outcome::Unavailable, "the file is read-only");
+        Abandon(attempt, Outcome::Unavailable, "the file is read-only");
+        attempt.tryReadOnly = true;
+        return;
     }
 
     std::string check;
     rc = QueryFirst(attempt.db, "PRAGMA quick_check", &check);
-    if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "checking");
+    if (rc != SQLITE_OK) {
+        AbandonWith(attempt, rc, "checking");
+        attempt.tryReadOnly = attempt.outcome == Outcome::Unavailable;
+        return;
+    }
     if (check != "ok") {
         return Abandon(attempt, Outcome::Damaged, "quick_check reports: " + check);
     }
 
-    std::string version, tables, ours;
-    if ((rc = QueryFirst(attempt.db, "PRAGMA user_version", &version)) != SQLITE_OK ||
-        (rc = QueryFirst(attempt.db, "SELECT count(*) FROM sqlite_master", &tables)) != SQLITE_OK ||
-        (rc = QueryFirst(attempt.db,
-                         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                         "name = 'prefs'",
-                         &ours)) != SQLITE_OK) {
+    Schema schema;
+    if ((rc = ReadSchema(attempt.db, &schema)) != SQLITE_OK) {
         return AbandonWith(attempt, rc, "reading the schema");
     }
-    const bool fresh = version == "0" && tables == "0";
+    if (IsNewer(schema.version)) return ReadNewer(attempt, schema);
+    const bool fresh = schema.Fresh();
     if (!fresh) {
-        if (version != std::to_string(kSchemaVersion) || ours != "1") {
-            return Abandon(
-                attempt, Outcome::Damaged,
-                "unreadable schema: version " + version + " without this game's preference table");
+        if (schema.version != std::to_string(kSchemaVersion) || schema.ours != "1") {
+            return Abandon(attempt, Outcome::Damaged,
+                           "unreadable schema: version " + schema.version +
+                               " without this game's preference table");
         }
         if (!LoadRows(attempt)) return;
     }
@@ -176,6 +312,10 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
     if (fresh) {
         rc = sqlite3_exec(attempt.db, kCreateSchema, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "creating the schema");
+    }
+    if (!attempt.unreadable.empty()) {
+        std::string error = SetAsideUnreadable(attempt.db);
+        if (!error.empty()) attempt.reason = error;
     }
     rc = sqlite3_prepare_v3(attempt.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &attempt.upsert,
                             nullptr);
@@ -241,6 +381,11 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
 
     Attempt attempt;
     TryOpen(store->file_, attempt);
+    std::error_code ec;
+    if (attempt.outcome == Outcome::Unavailable && attempt.tryReadOnly &&
+        std::filesystem::is_regular_file(store->file_, ec)) {
+        TryReadOnly(store->file_, attempt);
+    }
     if (attempt.outcome == Outcome::Damaged) {
         std::filesystem::path moved = MoveAside(store->file_, &error);
         if (moved.empty()) {
@@ -253,6 +398,26 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
                            "); moved it to " + moved.string() + " and started a fresh store");
         attempt = Attempt();
         TryOpen(store->file_, attempt);
+    }
+    if (!attempt.unreadable.empty()) {
+        std::string keys;
+        for (const std::string& key : attempt.unreadable)
+            keys += (keys.empty() ? "\"" : ", \"") + Printable(key) + "\"";
+        const bool setAside = attempt.outcome == Outcome::Opened && attempt.reason.empty();
+        engine::Log::Error(
+            "Preference database " + path + " holds " + std::to_string(attempt.unreadable.size()) +
+            " value(s) that cannot be read (" + keys + "): " +
+            (setAside ? "moved them to its table prefs_set_aside"
+                      : "they are skipped" +
+                            (attempt.reason.empty() ? "" : " (" + attempt.reason + ")")) +
+            "; every other value is kept");
+    }
+    if (attempt.outcome == Outcome::ReadOnly) {
+        engine::Log::Error("Preference database " + path + " cannot be written: " + attempt.reason +
+                           "; playing on its " + std::to_string(attempt.values.size()) +
+                           " stored value(s)" + memoryOnly);
+        store->values_ = std::move(attempt.values);
+        return store;
     }
     if (attempt.outcome != Outcome::Opened) {
         engine::Log::Error("Cannot open preference database " + path + " (" + attempt.reason + ")" +

@@ -10,9 +10,14 @@
 //
 // A database that is damaged (not a database, failing quick_check, or a schema this store did not
 // write) is moved aside to "<file>.damaged-<local time>" with an error line naming both paths,
-// and a fresh store is started in its place; it is never overwritten. When the data folder or the
-// file cannot be opened for another reason (permissions, locks, I/O), an error line says so and
-// the store keeps values in memory only for this run, leaving the file untouched.
+// and a fresh store is started in its place; it is never overwritten. Single rows that cannot be
+// read (not a text key with a 32-bit integer value) do not make the file damaged: they move, in
+// one transaction, to the table prefs_set_aside, with one error line naming their keys, and every
+// other value plays on. A record that may be read but not written (a read-only file or folder,
+// or the record of a newer game: a higher schema version) gives its readable values, with one
+// error line, and is never written: changes live in memory for this run. When the data folder or
+// the file cannot be opened at all (permissions, locks, I/O), an error line says so and the store
+// keeps values in memory only for this run, leaving the file untouched.
 //
 // Main thread only, like the rest of the game.
 

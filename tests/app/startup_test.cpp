@@ -111,6 +111,51 @@ TEST(Startup, AFolderNobodyMayWritePlaysOnMemoryAndSaysSo) {
     EXPECT_TRUE(fs::is_empty(data));
 }
 
+TEST(Startup, AReadOnlyRecordPlaysOnThePlayersValuesAndIsLeftAsItWas) {
+    const fs::perms readable =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms enterable =
+        readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    struct Case {
+        const char* name;
+        fs::perms folder;  // the data folder's rights while the record is read-only
+    };
+    const Case cases[] = {
+        {"in a read-only folder", enterable},
+        {"in a folder anyone may write", fs::perms::all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder root;
+        const fs::path data = root.path() / "data";
+        auto play = [&](const std::string& lines, bool unprivileged) {
+            return RunProgram({TM_PROGRAM, "--headless", "--script",
+                               root.Script("play.script", lines), "--data-dir", data.string()},
+                              {{}, unprivileged});
+        };
+        auto made = play("load Main\nframes 2\npref LANG 1\npref TUTO 1\npref STAR 42\n", false);
+        ASSERT_EQ(made.code, 0) << made.output;
+        for (const auto& entry : fs::directory_iterator(data))
+            if (entry.is_regular_file()) fs::permissions(entry.path(), readable);
+        fs::permissions(data, c.folder);
+
+        auto run = play(
+            "load Main\nframes 2\nexpect pref STAR 42\nexpect text textTotalStar "
+            "\"042\"\nsolve\nwait 0.3\nexpect pref STAR 45\n",
+            true);
+        EXPECT_EQ(run.code, 0) << run.output;
+        const std::string said = "cannot be written: the file is read-only; playing on its";
+        size_t first = run.output.find(said);
+        EXPECT_NE(first, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(said, first + 1), std::string::npos) << run.output;
+
+        fs::permissions(data, fs::perms::owner_all);
+        fs::permissions(data / "prefs.sqlite3", fs::perms::owner_read | fs::perms::owner_write);
+        auto after = play("load Main\nframes 2\nexpect pref STAR 42\n", false);
+        EXPECT_EQ(after.code, 0) << after.output;
+    }
+}
+
 TEST(Startup, StaleScratchFoldersAreSweptAndLiveOnesKept) {
     Folder temp;
     auto make = [&](const std::string& name, bool old, bool lockFile = false) {

@@ -210,11 +210,11 @@ TEST(SqlitePrefStore, DamagedDatabaseIsMovedAsideAndAFreshStoreStarts) {
          [](const std::filesystem::path&, const std::filesystem::path& file) {
              MakeDatabase(file, "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('hi');");
          }},
-        {"text where a number belongs",
+        {"a prefs table without a value column",
          [](const std::filesystem::path&, const std::filesystem::path& file) {
              MakeDatabase(file,
-                          "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); "
-                          "INSERT INTO prefs VALUES('STAR', 'lots'); PRAGMA user_version = 1;");
+                          "CREATE TABLE prefs(key TEXT PRIMARY KEY, amount); "
+                          "INSERT INTO prefs VALUES('STAR', 5); PRAGMA user_version = 1;");
          }},
     };
     for (const Case& c : cases) {
@@ -242,6 +242,105 @@ TEST(SqlitePrefStore, DamagedDatabaseIsMovedAsideAndAFreshStoreStarts) {
         store.reset();
         EXPECT_EQ(SqlitePrefStore::Open(dir.path())->GetInt("STAR"), 9);
         EXPECT_EQ(DamagedCopies(dir.path()).size(), 1u);
+    }
+}
+
+// Reads one value of a database file with plain SQLite ("missing" when there is no such row).
+std::string ReadValue(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string value = "missing";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            value = text != nullptr ? reinterpret_cast<const char*>(text) : "NULL";
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+TEST(SqlitePrefStore, UnreadableRowsAreSetAsideAndEveryOtherValueIsKept) {
+    struct Case {
+        const char* name;
+        const char* row;  // the unreadable row, as SQL values
+        const char* key;  // how the error line names it
+    };
+    const Case cases[] = {
+        {"text where a number belongs", "('STAR', 'lots')", "\"STAR\""},
+        {"a number beyond 32 bits", "('STAR', 4294967296)", "\"STAR\""},
+        {"a fraction", "('STAR', 2.5)", "\"STAR\""},
+        {"a key that is not text", "(x'00ff', 3)", "(a key that is not text)"},
+        {"a key with a line break", "('ST' || char(10) || 'AR', 'x')", "\"ST\\x0aAR\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::filesystem::path file = dir.path() / SqlitePrefStore::kFileName;
+        MakeDatabase(file, (std::string("CREATE TABLE prefs(key TEXT PRIMARY KEY, value); "
+                                        "INSERT INTO prefs VALUES('WORD', 1), ('BEST', 12), ") +
+                            c.row + "; PRAGMA user_version = 1;")
+                               .c_str());
+        LogCapture log;
+        auto store = SqlitePrefStore::Open(dir.path());
+        ASSERT_TRUE(store->Persistent());
+        EXPECT_TRUE(DamagedCopies(dir.path()).empty());
+        EXPECT_EQ(store->GetInt("WORD"), 1);
+        EXPECT_EQ(store->GetInt("BEST"), 12);
+        EXPECT_FALSE(store->HasKey("STAR"));
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find(c.key), std::string::npos) << log.Errors()[0];
+        EXPECT_NE(log.Errors()[0].find("prefs_set_aside"), std::string::npos) << log.Errors()[0];
+        // The unreadable value is kept aside, out of the way of new writes.
+        EXPECT_EQ(ReadValue(file, "SELECT count(*) FROM prefs_set_aside"), "1");
+        store->SetInt("STAR", 6);
+        store.reset();
+        LogCapture quiet;
+        auto again = SqlitePrefStore::Open(dir.path());
+        EXPECT_EQ(again->GetInt("STAR"), 6);
+        EXPECT_EQ(again->GetInt("BEST"), 12);
+        EXPECT_TRUE(quiet.Errors().empty());
+    }
+}
+
+TEST(SqlitePrefStore, ANewerGamesRecordIsReadAndNeverWritten) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        int star;  // what STAR reads
+    };
+    const Case cases[] = {
+        {"a newer schema with our table",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER, synced INTEGER); "
+         "INSERT INTO prefs VALUES('STAR', 40, 1), ('WORD', 1, 0); CREATE TABLE extra(x); "
+         "PRAGMA user_version = 7;",
+         40},
+        {"a newer schema without it",
+         "CREATE TABLE record(name, amount); INSERT INTO record VALUES('STAR', 40); "
+         "PRAGMA user_version = 9;",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::filesystem::path file = dir.path() / SqlitePrefStore::kFileName;
+        MakeDatabase(file, c.sql);
+        const std::string original = ostest::ReadFile(file);
+        LogCapture log;
+        auto store = SqlitePrefStore::Open(dir.path());
+        EXPECT_FALSE(store->Persistent());
+        EXPECT_EQ(store->GetInt("STAR"), c.star);
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("newer version"), std::string::npos) << log.Errors()[0];
+        store->SetInt("STAR", 3);
+        store->SetInts({{"BEST", 2}});
+        EXPECT_EQ(store->GetInt("STAR"), 3);
+        store.reset();
+        EXPECT_EQ(ostest::ReadFile(file), original);
+        EXPECT_TRUE(DamagedCopies(dir.path()).empty());
+        EXPECT_EQ(log.Errors().size(), 1u);  // said once
     }
 }
 
