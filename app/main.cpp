@@ -33,6 +33,7 @@
 #include "platform/os/scratch_dir.h"
 #include "platform/os/sqlite_pref_store.h"
 #include "platform/sdl/front_end.h"
+#include "platform/services/analytics_uploader.h"
 
 namespace fs = std::filesystem;
 
@@ -207,10 +208,23 @@ int main(int argc, char** argv) {
             engine::Log::Error("Cannot write the event log in the data folder (" + error +
                                "); reports are not kept");
     }
+    // Reports leave the machine only from the window, with a configured collector and key.
+    std::unique_ptr<desktop::AnalyticsUploader> uploader;
+    if (!options.headless && dataDirUsable && !settings.analytics.url.empty() &&
+        !settings.analytics.apiKey.empty()) {
+        desktop::UploadConfig upload;
+        upload.url = settings.analytics.url;
+        upload.apiKey = settings.analytics.apiKey;
+        upload.queueDir = dataDir / "upload-queue";
+        std::string error;
+        uploader = desktop::AnalyticsUploader::Start(upload, desktop::CurlPost, &error);
+        if (!uploader) engine::Log::Error("Analytics upload is off: " + error);
+    }
     int eventSink = engine::Analytics::AddSink([&](const engine::AnalyticsEvent& event) {
         if (eventsOut) eventsOut->Append(os::AutomationLine(event));
         os::StampedEvent stamped = os::Stamp(event, installId);
         if (eventLog) eventLog->Append(os::EventLogLine(stamped));
+        if (uploader) uploader->Enqueue(stamped);
     });
 
     tilemoor::Constant::URL_RATE = settings.store.rateUrl;
@@ -234,6 +248,7 @@ int main(int argc, char** argv) {
         code = tilemoor::RunWindow(run, host);
     }
     engine::Analytics::RemoveSink(eventSink);
+    uploader.reset();  // sends what is queued, for a few seconds at most
     host.SetPrefs(nullptr);
     return code;
 }

@@ -24,11 +24,11 @@ struct Settings {
         double timeoutSeconds = 5.0;
         bool operator==(const RemoteConfig&) const = default;
     };
-    // [analytics]: where analytics events are uploaded; an empty URL sends nothing anywhere.
+    // [analytics]: the collector analytics reports are uploaded to; without both an address and
+    // a key nothing is sent anywhere.
     struct Analytics {
-        std::string collectorUrl;
-        std::string gameKey;
-        std::string secretKey;
+        std::string url;
+        std::string apiKey;
         bool operator==(const Analytics&) const = default;
     };
     // [ads]: the ad account and the desktop's demo rewarded-video network.

@@ -34,7 +34,8 @@ TEST(Settings, MissingFileGivesTheDefaultsSilently) {
     EXPECT_EQ(settings.store.rateUrl,
               "https://play.google.com/store/apps/details?id=com.tilemoor.game");
     EXPECT_TRUE(settings.remoteConfig.url.empty());
-    EXPECT_TRUE(settings.analytics.collectorUrl.empty());
+    EXPECT_TRUE(settings.analytics.url.empty());
+    EXPECT_TRUE(settings.analytics.apiKey.empty());
 }
 
 TEST(Settings, EveryKeyIsRead) {
@@ -50,9 +51,8 @@ url = "https://config.example/tilemoor.json"
 timeout_seconds = 3
 
 [analytics]
-collector_url = "http://127.0.0.1:8080/events"
-game_key = "gk-1"
-secret_key = "sk-2"
+url = "http://127.0.0.1:8080"
+api_key = "phc-2"
 
 [ads]
 app_id = "app-3"
@@ -75,9 +75,8 @@ show_meanings = false
     EXPECT_EQ(s.store.downloadUrl, "https://get.example/tilemoor");
     EXPECT_EQ(s.remoteConfig.url, "https://config.example/tilemoor.json");
     EXPECT_EQ(s.remoteConfig.timeoutSeconds, 3.0);
-    EXPECT_EQ(s.analytics.collectorUrl, "http://127.0.0.1:8080/events");
-    EXPECT_EQ(s.analytics.gameKey, "gk-1");
-    EXPECT_EQ(s.analytics.secretKey, "sk-2");
+    EXPECT_EQ(s.analytics.url, "http://127.0.0.1:8080");
+    EXPECT_EQ(s.analytics.apiKey, "phc-2");
     EXPECT_EQ(s.ads.appId, "app-3");
     EXPECT_EQ(s.ads.rewardedUnitId, "unit-4");
     EXPECT_EQ(s.ads.demoLoadLatencySeconds, 0.5);
@@ -139,8 +138,10 @@ TEST(Settings, BadValueKeepsThatKeysDefaultAndNamesFileLineAndKey) {
          [](Settings& s) { s.ads.appId = "a"; }},
         {"[ads]\napp_id = \"a\"\ndemo_video_seconds = nan\n", "ads.demo_video_seconds",
          [](Settings& s) { s.ads.appId = "a"; }},
-        {"[analytics]\ngame_key = \"g\"\nsecret_key = [\"MARK\"]\n", "analytics.secret_key",
-         [](Settings& s) { s.analytics.gameKey = "g"; }},
+        {"[analytics]\nurl = \"https://ok.example\"\napi_key = [\"MARK\"]\n", "analytics.api_key",
+         [](Settings& s) { s.analytics.url = "https://ok.example"; }},
+        {"[analytics]\napi_key = \"k\"\nurl = \"http://collector.example/MARK\"\n", "analytics.url",
+         [](Settings& s) { s.analytics.apiKey = "k"; }},
         {"[contact]\nart_site = \"https://ok.example\"\nemail = \"nobody MARK\"\n", "contact.email",
          [](Settings& s) { s.contact.artSite = "https://ok.example"; }},
         {"[contact]\nart_site = \"https://ok.example\"\nmail = \"MARK@x.example\"\n",
