@@ -34,6 +34,7 @@
 #include "platform/os/sqlite_pref_store.h"
 #include "platform/sdl/front_end.h"
 #include "platform/services/analytics_uploader.h"
+#include "platform/services/desktop_reminders.h"
 
 namespace fs = std::filesystem;
 
@@ -245,7 +246,11 @@ int main(int argc, char** argv) {
                               ? configFile.parent_path() / tilemoor::kWindowFileName
                               : fs::path(),
             .progressKept = progressKept};
+        // Return reminders through the desktop's notifications, for as long as the window runs.
+        desktop::DesktopReminders reminders;
+        engine::Notifications::Install(&reminders);
         code = tilemoor::RunWindow(run, host);
+        engine::Notifications::Install(nullptr);
     }
     engine::Analytics::RemoveSink(eventSink);
     uploader.reset();  // sends what is queued, for a few seconds at most
