@@ -16,21 +16,22 @@ void RegisterScenes(engine::World& world) {
 // Until the home and loading screens exist, the game opens straight on a classic game.
 std::string FirstScene() { return kMainScene; }
 
-ShareServices::ShareServices(const std::string& assetDir,
+ShareServices::ShareServices(engine::HostScope& host, const std::string& assetDir,
                              engine::ClipboardShareSheet::Clipboard clipboard)
-    : encoder_(std::make_unique<frontend::PngPictureEncoder>(assetDir)),
+    : host_(host),
+      encoder_(std::make_unique<frontend::PngPictureEncoder>(assetDir)),
       sheet_(std::make_unique<engine::ClipboardShareSheet>(std::move(clipboard),
                                                            [](const std::string& text) {
                                                                if (Ads::instance)
                                                                    Ads::instance->ShowMsg(text);
                                                            })) {
-    engine::Sharing::InstallEncoder(encoder_.get());
-    engine::Sharing::Install(sheet_.get());
+    host_.SetPictures(encoder_.get());
+    host_.SetShare(sheet_.get());
 }
 
 ShareServices::~ShareServices() {
-    engine::Sharing::Install(nullptr);
-    engine::Sharing::InstallEncoder(nullptr);
+    host_.SetShare(nullptr);
+    host_.SetPictures(nullptr);
 }
 
 }  // namespace tilemoor

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/host.h"
 #include "platform/engine/share.h"
 #include "platform/engine/world.h"
 
@@ -12,16 +13,18 @@ namespace tilemoor {
 
 void RegisterScenes(engine::World& world);
 std::string FirstScene();
-// The share sheet and picture encoder of the desktop, installed for the life of the object: the
-// share text goes to `clipboard` and a toast over the open scene says so.
+// The share sheet and picture encoder of the desktop, set on the host for the life of the
+// object: the share text goes to `clipboard` and a toast over the open scene says so.
 class ShareServices {
 public:
-    ShareServices(const std::string& assetDir, engine::ClipboardShareSheet::Clipboard clipboard);
+    ShareServices(engine::HostScope& host, const std::string& assetDir,
+                  engine::ClipboardShareSheet::Clipboard clipboard);
     ~ShareServices();
     ShareServices(const ShareServices&) = delete;
     ShareServices& operator=(const ShareServices&) = delete;
 
 private:
+    engine::HostScope& host_;
     std::unique_ptr<engine::PictureEncoder> encoder_;
     std::unique_ptr<engine::ShareSheet> sheet_;
 };

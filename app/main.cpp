@@ -65,8 +65,9 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     host.SetApp(&app);
     host.SetAudio(&audio);
     engine::Random::Seed(options.seed.value_or(1));
-    tilemoor::ShareServices sharing(
-        assetDir.string(), [&app](const std::string& text) { return app.SetClipboard(text); });
+    tilemoor::ShareServices sharing(host, assetDir.string(), [&app](const std::string& text) {
+        return app.SetClipboard(text);
+    });
 
     engine::World world;
     headless::RecordingScheduler reminders([&world] { return world.time(); });

@@ -216,6 +216,21 @@ void ScriptRunner::RegisterBuiltins() {
         Arity(a, 1, "tap NAME");
         TapObject(ActiveObject(a[0]));
     });
+    AddCommand("drag", [this](const Args& a) {
+        Arity(a, 3, "drag NAME DX DY");
+        // A press at the centre, moved in four even steps, then released: one frame each.
+        engine::Vec2 from = ActiveObject(a[0]).CanvasRect().Center();
+        engine::Vec2 by{static_cast<float>(ToNumber(a[1])), static_cast<float>(ToNumber(a[2]))};
+        world_.PointerDown(from);
+        RunFrames(1);
+        constexpr int kSteps = 4;
+        for (int i = 1; i <= kSteps; ++i) {
+            world_.PointerMove(from + by * (static_cast<float>(i) / kSteps));
+            RunFrames(1);
+        }
+        world_.PointerUp(from + by);
+        RunFrames(1);
+    });
     AddCommand("key", [this](const Args& a) {
         Arity(a, 1, "key back");
         if (a[0] != "back") throw ScriptError("the only key is 'back'");

@@ -16,7 +16,7 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     os::DesktopAppServices app;
     host.SetApp(&app);
     engine::Random::Seed(run.seed.value_or(std::random_device{}()));
-    ShareServices sharing(run.assetDir, frontend::SetClipboardText);
+    ShareServices sharing(host, run.assetDir, frontend::SetClipboardText);
 
     engine::World world;
     RegisterScenes(world);

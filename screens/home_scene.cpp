@@ -241,10 +241,10 @@ void BuildCreditsPopup(GameObject& layer, HomeBuild& b) {
 
 void BuildThemePopup(GameObject& layer, HomeBuild& b) {
     HomeEvent& screen = b.screen;
-    GameObject& popup = HomePopup(layer, "PopupBg", {800, 1000}, "art/panel_tall.svg");
-    b.Caption(popup, kThemeTitle, "ThemeTitle", {0, 412}, {720, 110}, 60, Color::White());
-    BuildThemeList(popup, {0, 40});
-    CloseButton(popup, "BtnBgCancel", 1000, [&screen] { screen.BtnBgCancel(); });
+    GameObject& popup = HomePopup(layer, "PopupBg", {800, 880}, "art/panel_theme.svg");
+    b.Caption(popup, kThemeTitle, "ThemeTitle", {0, 352}, {720, 110}, 60, Color::White());
+    BuildThemeList(popup, {0, 20});
+    CloseButton(popup, "BtnBgCancel", 880, [&screen] { screen.BtnBgCancel(); });
     screen.PopupBg = &popup;
 }
 

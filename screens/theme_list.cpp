@@ -41,21 +41,30 @@ void BgEvent::SetUI() {
 
 BgEvent& BuildThemeList(engine::GameObject& popup, engine::Vec2 pos) {
     engine::GameObject& view = ui::Node(popup, "ThemeList", pos, kViewport);
+    auto& scroll = view.AddComponent<engine::ScrollView>();
     auto& list = view.AddComponent<BgEvent>();
-    list.scrollRect = &view;
+    list.scrollRect = &scroll;
     engine::GameObject& content = ui::Node(view, "content", {0, 0}, {0, 0});
     list.content = &content.AddComponent<engine::ScrollContent>();
+    scroll.content = list.content;
+    scroll.minX = BgEvent::kScrollOffsets.back();
+    scroll.maxX = BgEvent::kScrollOffsets.front();
     for (int i = 0; i < kThemeCount; ++i) {
         engine::GameObject& item = ui::Node(content, "BtnSelect" + std::to_string(i),
                                             {kFirstItemX + kItemPitch * i, 0}, kItem);
+        // The chosen theme cannot be chosen again, but it is shown in full colour, framed.
         auto& frame = item.AddComponent<engine::Image>();
         frame.color = {0.96f, 0.65f, 0.14f, 1};
         frame.cornerRadius = 34;
+        frame.dimsUnderButton = false;
         ui::MakeButton(item, [&list, i] { list.BtnSelect(i); });
-        ui::Block(item, "Edge", {0, 0}, {kItem.x - 20, kItem.y - 20}, engine::Color::White(), 26)
-            .raycastTarget = false;
+        auto& edge = ui::Block(item, "Edge", {0, 0}, {kItem.x - 24, kItem.y - 24},
+                               engine::Color::White(), 24);
+        edge.raycastTarget = false;
+        edge.dimsUnderButton = false;
         ui::Picture(item, "Thumbnail", kThemeArt[static_cast<size_t>(i)], {0, 0},
-                    {kItem.x - 32, kItem.y - 32});
+                    {kItem.x - 36, kItem.y - 36})
+            .dimsUnderButton = false;
     }
     return list;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "platform/engine/scroll_view.h"
 #include "platform/engine/widgets.h"
 
 namespace tilemoor {
@@ -15,7 +16,7 @@ public:
     // Where the content sits for each stored theme, so that theme is in view.
     static constexpr std::array<float, 6> kScrollOffsets = {0, -155, -384, -600, -820, -978};
 
-    engine::GameObject* scrollRect = nullptr;  // the scroll view that holds the list
+    engine::ScrollView* scrollRect = nullptr;  // the scroll view that holds the list
     engine::ScrollContent* content = nullptr;  // one child per theme, in theme order
 
     void OnEnable() override;

@@ -19,6 +19,14 @@ NullAudio& NullSound() {
     static NullAudio audio;
     return audio;
 }
+NullShareSheet& NullShare() {
+    static NullShareSheet sheet;
+    return sheet;
+}
+NullPictureEncoder& NullPictures() {
+    static NullPictureEncoder encoder;
+    return encoder;
+}
 }  // namespace
 
 HostScope::HostScope(Host host) : previous_(g_host) { g_host = host; }
@@ -31,6 +39,8 @@ HostScope::~HostScope() {
 void HostScope::SetApp(AppServices* app) { g_host.app = app; }
 void HostScope::SetPrefs(PrefStore* prefs) { g_host.prefs = prefs; }
 void HostScope::SetAudio(AudioBackend* audio) { g_host.audio = audio; }
+void HostScope::SetShare(ShareSheet* share) { g_host.share = share; }
+void HostScope::SetPictures(PictureEncoder* pictures) { g_host.pictures = pictures; }
 void HostScope::AddLogSink(Log::Sink sink) { sinks_.push_back(Log::AddSink(std::move(sink))); }
 void HostScope::AdoptLogSinks(const std::vector<int>& ids) {
     sinks_.insert(sinks_.end(), ids.begin(), ids.end());
@@ -39,6 +49,8 @@ void HostScope::AdoptLogSinks(const std::vector<int>& ids) {
 AppServices& HostApp() { return g_host.app ? *g_host.app : NullApp(); }
 PrefStore& HostPrefs() { return g_host.prefs ? *g_host.prefs : NullPrefs(); }
 AudioBackend& HostAudio() { return g_host.audio ? *g_host.audio : NullSound(); }
+ShareSheet& HostShare() { return g_host.share ? *g_host.share : NullShare(); }
+PictureEncoder& HostPictures() { return g_host.pictures ? *g_host.pictures : NullPictures(); }
 
 // ---------------------------------------------------------------- stand-ins
 
@@ -99,5 +111,16 @@ void NullAudio::PlayOneShot(const std::string&, float) { SayOnce(); }
 void NullAudio::StartLoop(const void*, const std::string&, float) { SayOnce(); }
 void NullAudio::StopLoop(const void*) {}
 void NullAudio::SetLoopVolume(const void*, float) {}
+
+void NullShareSheet::Share(const ShareRequest&, ShareCallback done) {
+    if (!said_) Log::Info("No share sheet is installed: nothing is shared");
+    said_ = true;
+    if (done) done({ShareOutcome::NotShared, ""});
+}
+
+std::optional<std::string> NullPictureEncoder::EncodePng(const std::string& asset, int) {
+    Log::Error("No picture encoder is installed: " + asset + " cannot be encoded");
+    return std::nullopt;
+}
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 // A part that is not installed is answered by a named null stand-in that says so once in the
 // log: NullAppServices (version "0.0.0", no network, the epoch as the date, URLs only logged),
 // NullPrefStore (values kept in memory for the run only: every write is lost when the process
-// ends), NullAudio (silence). So a forgotten part is visible instead of quietly changing what the
+// ends), NullAudio (silence), NullShareSheet (nothing is shared), NullPictureEncoder (no PNG). So a forgotten part is visible instead of quietly changing what the
 // game keeps.
 
 #include <vector>
@@ -15,6 +15,7 @@
 #include "platform/engine/audio_backend.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
+#include "platform/engine/share.h"
 
 namespace engine {
 
@@ -22,6 +23,8 @@ struct Host {
     AppServices* app = nullptr;
     PrefStore* prefs = nullptr;
     AudioBackend* audio = nullptr;
+    ShareSheet* share = nullptr;
+    PictureEncoder* pictures = nullptr;
 };
 
 // Installs a host for its lifetime and puts back the one before it when it ends. Parts that are
@@ -37,6 +40,8 @@ public:
     void SetApp(AppServices* app);
     void SetPrefs(PrefStore* prefs);
     void SetAudio(AudioBackend* audio);
+    void SetShare(ShareSheet* share);
+    void SetPictures(PictureEncoder* pictures);
     // Adds a sink for the scope's lifetime.
     void AddLogSink(Log::Sink sink);
     // Takes over sinks already added (by id) so that they go with the scope.
@@ -51,6 +56,8 @@ private:
 AppServices& HostApp();
 PrefStore& HostPrefs();
 AudioBackend& HostAudio();
+ShareSheet& HostShare();
+PictureEncoder& HostPictures();
 
 // The stand-ins themselves (tests look at them).
 class NullAppServices final : public AppServices {
@@ -91,6 +98,21 @@ public:
 private:
     void SayOnce();
     bool said_ = false;
+};
+
+// No share sheet: every share is "not shared", said once.
+class NullShareSheet final : public ShareSheet {
+public:
+    void Share(const ShareRequest& request, ShareCallback done) override;
+
+private:
+    bool said_ = false;
+};
+
+// No picture encoder: every encoding fails with an error line.
+class NullPictureEncoder final : public PictureEncoder {
+public:
+    std::optional<std::string> EncodePng(const std::string& asset, int pixels) override;
 };
 
 }  // namespace engine

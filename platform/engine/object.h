@@ -123,6 +123,13 @@ public:
     virtual bool TakesPresses() const { return false; }
     virtual void Draw(Painter& /*painter*/) const {}
     virtual void Describe(Description& /*description*/) const {}
+    // Whether the object's children are drawn, and take presses, only inside its rectangle.
+    virtual bool ClipsChildren() const { return false; }
+    // Whether a press that starts on this object (or a descendant) and moves becomes a drag
+    // delivered here, and the drag itself (or a wheel turn over it) in canvas units. A press
+    // that becomes a drag clicks nothing when it is released.
+    virtual bool TakesDrags() const { return false; }
+    virtual void OnDrag(Vec2 /*canvasDelta*/) {}
 
 private:
     friend class GameObject;

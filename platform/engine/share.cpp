@@ -1,13 +1,8 @@
 #include "platform/engine/share.h"
 
-#include "platform/engine/log.h"
+#include "platform/engine/host.h"
 
 namespace engine {
-
-namespace {
-ShareSheet* g_sheet = nullptr;
-PictureEncoder* g_encoder = nullptr;
-}  // namespace
 
 const char* ShareOutcomeName(ShareOutcome outcome) {
     switch (outcome) {
@@ -28,22 +23,12 @@ void ClipboardShareSheet::Share(const ShareRequest& request, ShareCallback done)
         done({copied ? ShareOutcome::Shared : ShareOutcome::NotShared, copied ? "clipboard" : ""});
 }
 
-void Sharing::Install(ShareSheet* sheet) { g_sheet = sheet; }
-void Sharing::InstallEncoder(PictureEncoder* encoder) { g_encoder = encoder; }
-
 void Sharing::Share(const ShareRequest& request, ShareCallback done) {
-    if (g_sheet) {
-        g_sheet->Share(request, std::move(done));
-        return;
-    }
-    Log::Error("No share sheet on this platform");
-    if (done) done({ShareOutcome::NotShared, ""});
+    HostShare().Share(request, std::move(done));
 }
 
 std::optional<std::string> Sharing::EncodePng(const std::string& asset, int pixels) {
-    if (g_encoder) return g_encoder->EncodePng(asset, pixels);
-    Log::Error("No picture encoder: cannot encode " + asset);
-    return std::nullopt;
+    return HostPictures().EncodePng(asset, pixels);
 }
 
 }  // namespace engine

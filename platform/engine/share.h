@@ -1,8 +1,8 @@
 #pragma once
 // Sharing the game: the platform's share sheet, which hands a text and attached files to an app
 // the player picks and reports the outcome, and the picture encoder that turns an art asset into
-// PNG bytes for the attachment. The host installs both; without them a share reports "not
-// shared" and encoding fails, each with a log line. The desktop has no share sheet of its own:
+// PNG bytes for the attachment. Both are parts of the host (platform/engine/host.h); without them
+// a share reports "not shared" and encoding fails, each with a log line. The desktop has no share sheet of its own:
 // ClipboardShareSheet puts the text on the clipboard and says so in a toast.
 
 #include <functional>
@@ -62,11 +62,9 @@ private:
     Toast toast_;
 };
 
-// Static front over the installed sheet and encoder.
+// Static front over the host's sheet and encoder (engine::Host).
 class Sharing {
 public:
-    static void Install(ShareSheet* sheet);
-    static void InstallEncoder(PictureEncoder* encoder);
     static void Share(const ShareRequest& request, ShareCallback done);
     static std::optional<std::string> EncodePng(const std::string& asset, int pixels);
 };

@@ -14,7 +14,7 @@ void Text::Describe(Description& description) const {
 }
 
 void Image::Draw(Painter& painter) const {
-    painter.Picture({sprite, color, cornerRadius, preserveAspect}, this);
+    painter.Picture({sprite, color, cornerRadius, preserveAspect, dimsUnderButton}, this);
 }
 
 void Image::Describe(Description& description) const {

@@ -49,6 +49,7 @@ public:
     float cornerRadius = 0;  // for a plain rectangle
     bool raycastTarget = true;
     bool preserveAspect = false;
+    bool dimsUnderButton = true;  // drawn dimmed while a button above it is not pressable
 
     bool TakesPresses() const override { return raycastTarget; }
     void Draw(Painter& painter) const override;

@@ -419,6 +419,8 @@ double World::IdleSeconds() const {
 void World::PointerDown(Vec2 p) { pointerQueue_.push_back({PointerKind::Down, p}); }
 void World::PointerUp(Vec2 p) { pointerQueue_.push_back({PointerKind::Up, p}); }
 void World::Tap(Vec2 p) { pointerQueue_.push_back({PointerKind::Tap, p}); }
+void World::PointerMove(Vec2 p) { pointerQueue_.push_back({PointerKind::Move, p}); }
+void World::Wheel(Vec2 p, Vec2 delta) { pointerQueue_.push_back({PointerKind::Wheel, p, delta}); }
 void World::BackKey() { backKeyQueued_ = true; }
 void World::TypeText(const std::string& utf8) { typedQueue_ += utf8; }
 
@@ -452,13 +454,29 @@ bool Contains(const GameObject& o, Vec2 p) {
     Vec2 local = inv.Apply(p);
     return std::abs(local.x) <= o.size.x / 2 && std::abs(local.y) <= o.size.y / 2;
 }
+
+bool ClipsChildren(const GameObject& o) {
+    for (auto& c : o.components())
+        if (c->IsLive() && c->ClipsChildren()) return true;
+    return false;
+}
+
+// The innermost live component on the object or its ancestors that takes drags.
+Component* DragTaker(GameObject* o) {
+    for (; o; o = o->parent())
+        for (auto& c : o->components())
+            if (c->IsLive() && c->TakesDrags()) return c.get();
+    return nullptr;
+}
 }  // namespace
 
 GameObject* World::HitTest(Vec2 p) const {
     GameObject* top = nullptr;
     std::function<void(GameObject&)> walk = [&](GameObject& o) {
         if (!o.activeSelf_ || o.destroyed_) return;
-        if (TakesPresses(o) && Contains(o, p)) top = &o;
+        bool inside = Contains(o, p);
+        if (TakesPresses(o) && inside) top = &o;
+        if (!inside && ClipsChildren(o)) return;
         for (auto& child : o.children_) walk(*child);
     };
     for (auto& root : roots_) walk(*root);
@@ -466,21 +484,50 @@ GameObject* World::HitTest(Vec2 p) const {
 }
 
 void World::Deliver(const PointerEvent& event) {
+    if (event.kind == PointerKind::Move) {
+        DeliverMove(event.point);
+        return;
+    }
     GameObject* hit = HitTest(event.point);
     Button* button = hit ? hit->GetComponentInParent<Button>() : nullptr;
     ObjectId buttonId = button ? button->gameObject().id() : ObjectId{};
     switch (event.kind) {
         case PointerKind::Down:
             pressedButton_ = buttonId;
+            pressHeld_ = true;
+            dragging_ = false;
+            pressPoint_ = lastPoint_ = event.point;
+            pressHit_ = hit ? hit->id() : ObjectId{};
             break;
         case PointerKind::Up:
-            if (button && pressedButton_ == buttonId) button->Click();
+            if (button && pressedButton_ == buttonId && !dragging_) button->Click();
             pressedButton_ = {};
+            pressHeld_ = dragging_ = false;
+            pressHit_ = {};
             break;
         case PointerKind::Tap:
             if (button) button->Click();
             break;
+        case PointerKind::Wheel:
+            if (Component* taker = DragTaker(hit)) taker->OnDrag(event.delta);
+            break;
+        case PointerKind::Move:
+            break;
     }
+}
+
+void World::DeliverMove(Vec2 p) {
+    if (!pressHeld_) return;
+    if (!dragging_) {
+        Vec2 moved = p - pressPoint_;
+        if (std::hypot(moved.x, moved.y) < kDragSlop) return;
+        dragging_ = true;
+        pressedButton_ = {};  // a drag is no click
+        lastPoint_ = pressPoint_;
+    }
+    Component* taker = DragTaker(Resolve(pressHit_));
+    if (taker) taker->OnDrag(p - lastPoint_);
+    lastPoint_ = p;
 }
 
 void World::ProcessInput() {

@@ -79,6 +79,12 @@ public:
     // --- host events (delivered in the next Step)
     void PointerDown(Vec2 canvasPoint);
     void PointerUp(Vec2 canvasPoint);
+    // The held press moved to the point; past a small slop it becomes a drag (Component::OnDrag).
+    void PointerMove(Vec2 canvasPoint);
+    // A wheel turn over the point, as a drag of `delta` canvas units.
+    void Wheel(Vec2 canvasPoint, Vec2 delta);
+    // How far (canvas units) a press moves before it becomes a drag.
+    static constexpr float kDragSlop = 24;
     void Tap(Vec2 canvasPoint);
     void BackKey();
     void TypeText(const std::string& utf8);
@@ -119,10 +125,11 @@ private:
         std::string name;
         double dueTime;
     };
-    enum class PointerKind { Down, Up, Tap };
+    enum class PointerKind { Down, Up, Tap, Move, Wheel };
     struct PointerEvent {
         PointerKind kind;
         Vec2 point;
+        Vec2 delta{};  // for Wheel
     };
 
     // lifecycle
@@ -151,6 +158,7 @@ private:
 
     void ProcessInput();
     void Deliver(const PointerEvent& event);
+    void DeliverMove(Vec2 point);
     void ForEachLive(const std::function<void(Component&)>& visit);
 
     std::vector<std::unique_ptr<GameObject>> roots_;
@@ -182,6 +190,12 @@ private:
 
     std::vector<PointerEvent> pointerQueue_;
     ObjectId pressedButton_{};
+    // The press being held: where it started and was last, what it hit, whether it is a drag.
+    bool pressHeld_ = false;
+    bool dragging_ = false;
+    Vec2 pressPoint_{};
+    Vec2 lastPoint_{};
+    ObjectId pressHit_{};
     bool backKeyQueued_ = false;
     bool backKeyDown_ = false;
     std::string typedQueue_;

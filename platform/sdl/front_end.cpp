@@ -188,6 +188,28 @@ bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
                 world.PointerUp(
                     WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+            world.PointerMove(
+                WindowToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEWHEEL: {
+            // One notch scrolls a fifth of a theme item; vertical wheels scroll sideways too.
+            constexpr float kNotch = 60;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            float dx = e.wheel.preciseX != 0 ? -e.wheel.preciseX : e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dx = -dx;
+            world.Wheel(WindowToCanvas(static_cast<float>(mx), static_cast<float>(my)),
+                        {dx * kNotch, 0});
+            break;
+        }
+        case SDL_FINGERMOTION:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !fingerDown ||
+                e.tfinger.fingerId != finger)
+                break;
+            world.PointerMove(TouchToCanvas(e.tfinger.x, e.tfinger.y));
+            break;
         case SDL_FINGERDOWN:
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || fingerDown) break;
             fingerDown = true;

@@ -84,7 +84,30 @@ void SceneRenderer::Visit(const engine::GameObject& object, const engine::Affine
         dimmed_ = dimmed;
         component->Draw(*this);
     }
-    for (auto& child : object.children()) Visit(*child, m, button);
+    bool clips = false;
+    for (auto& component : object.components())
+        clips = clips || (component->IsLive() && component->ClipsChildren());
+    if (!clips) {
+        for (auto& child : object.children()) Visit(*child, m, button);
+        return;
+    }
+    // Children are drawn only inside the object's rectangle (within any clip already set).
+    SDL_Rect outer;
+    SDL_RenderGetClipRect(renderer_, &outer);
+    bool hadClip = SDL_RenderIsClipEnabled(renderer_);
+    engine::Vec2 a = view_.ToDevice(m.Apply({-object.size.x / 2, object.size.y / 2}));
+    engine::Vec2 b = view_.ToDevice(m.Apply({object.size.x / 2, -object.size.y / 2}));
+    SDL_Rect inner{static_cast<int>(std::lround(std::min(a.x, b.x))),
+                   static_cast<int>(std::lround(std::min(a.y, b.y))),
+                   static_cast<int>(std::lround(std::abs(b.x - a.x))),
+                   static_cast<int>(std::lround(std::abs(b.y - a.y)))};
+    SDL_Rect clip = inner;
+    if (hadClip && !SDL_IntersectRect(&outer, &inner, &clip)) clip = {0, 0, 0, 0};
+    if (clip.w > 0 && clip.h > 0) {
+        SDL_RenderSetClipRect(renderer_, &clip);
+        for (auto& child : object.children()) Visit(*child, m, button);
+    }
+    SDL_RenderSetClipRect(renderer_, hadClip ? &outer : nullptr);
 }
 
 void SceneRenderer::Picture(const engine::PictureSpec& picture, const void* who) {

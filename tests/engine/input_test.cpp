@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/input.h"
+#include "platform/engine/scroll_view.h"
 #include "platform/engine/widgets.h"
 #include "platform/engine/world.h"
 #include "tests/support/world_fixture.h"
@@ -98,3 +99,68 @@ TEST_F(HitTest, BackKeyAndTypedTextLastOneFrame) {
 }
 
 }  // namespace
+
+// A button inside a scroll view that shows 200 units of a 600-unit row.
+class ScrollTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        LoadScene("S", [this](World& w) {
+            GameObject& canvas = w.Create("Canvas");
+            canvas.size = {1080, 1920};
+            GameObject& view = canvas.AddChild("View");
+            view.size = {200, 200};
+            scroll = &view.AddComponent<engine::ScrollView>();
+            GameObject& row = view.AddChild("Row");
+            content = &row.AddComponent<engine::ScrollContent>();
+            scroll->content = content;
+            scroll->minX = -400;
+            GameObject& far = row.AddChild("Far");
+            far.localPosition = {300, 0, 0};
+            far.size = {100, 100};
+            GameObject& near = row.AddChild("Near");
+            near.size = {100, 100};
+            button = &near.AddComponent<engine::Button>();
+            button->onClick = [this] { ++clicks; };
+            far.AddComponent<engine::Button>().onClick = [this] { ++farClicks; };
+        });
+    }
+    void Press(engine::Vec2 at, engine::Vec2 by) {
+        world->PointerDown(at);
+        world->PointerMove(at + by);
+        world->PointerUp(at + by);
+        Frames(1);
+    }
+    engine::ScrollView* scroll = nullptr;
+    engine::ScrollContent* content = nullptr;
+    engine::Button* button = nullptr;
+    int clicks = 0, farClicks = 0;
+};
+
+TEST_F(ScrollTest, APressThatMovesPastTheSlopScrollsWithinTheEndsAndClicksNothing) {
+    Press({0, 0}, {World::kDragSlop / 2, 0});
+    EXPECT_EQ(clicks, 1);  // a small wobble is still a press
+    EXPECT_EQ(content->anchoredPosition.x, 0);
+    Press({0, 0}, {-150, 0});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FLOAT_EQ(content->anchoredPosition.x, -150);
+    Press({0, 0}, {-1000, 0});
+    EXPECT_FLOAT_EQ(content->anchoredPosition.x, -400);
+    world->Wheel({0, 0}, {250, 0});
+    Frames(1);
+    EXPECT_FLOAT_EQ(content->anchoredPosition.x, -150);
+    world->Wheel({0, 0}, {900, 0});
+    Frames(1);
+    EXPECT_FLOAT_EQ(content->anchoredPosition.x, 0);
+}
+
+TEST_F(ScrollTest, ContentOutsideTheViewTakesNoPresses) {
+    world->Tap({300, 0});  // where "Far" lies, outside the view
+    Frames(1);
+    EXPECT_EQ(farClicks, 0);
+    content->SetAnchoredPosition({-300, 0});
+    world->Tap({0, 0});
+    Frames(1);
+    EXPECT_EQ(farClicks, 1);
+    EXPECT_EQ(clicks, 0);
+}

@@ -104,7 +104,7 @@ TEST_F(HomeTest, TheCreditsCarryTheVersionYearAndSettings) {
 }
 
 TEST_F(HomeTest, ShareWritesTheIconPutsTheLinkOnTheClipboardAndLogsTheResult) {
-    tilemoor::ShareServices sharing(TM_ASSET_DIR,
+    tilemoor::ShareServices sharing(*host, TM_ASSET_DIR,
                                     [this](const std::string& t) { return app->SetClipboard(t); });
     Constant::URL_DOWNLOAD = "https://example.org/get/tilemoor";
     std::filesystem::path icon = std::filesystem::path(app->TemporaryCachePath()) / "ShareIcon.png";
@@ -138,7 +138,7 @@ TEST_F(HomeTest, ShareWritesTheIconPutsTheLinkOnTheClipboardAndLogsTheResult) {
 }
 
 TEST_F(HomeTest, AShareWhoseClipboardRefusesReportsNotShared) {
-    tilemoor::ShareServices sharing(TM_ASSET_DIR, [](const std::string&) { return false; });
+    tilemoor::ShareServices sharing(*host, TM_ASSET_DIR, [](const std::string&) { return false; });
     StartHome();
     Run("tap BtnShare\nframes 1\nexpect log \"Share result: not shared, selected app: \"\n"
         "expect toast \"The share link could not be copied\"\n");
@@ -169,7 +169,7 @@ TEST_F(HomeTest, BackgroundsFollowAChoiceWhenThePopupClosesAndReportEachTime) {
     StartHome();
     EXPECT_EQ(BackgroundSprite(), "art/bg_dawn.svg");
     EXPECT_EQ(Reported("BgChange"), 1);
-    Run("tap BtnBg\nwait 0.6\ntap BtnSelect2\n");
+    Run("tap BtnBg\nwait 0.6\ndrag ThemeList -160 0\ntap BtnSelect2\nexpect pref BG 2\n");
     EXPECT_EQ(BackgroundSprite(), "art/bg_dawn.svg");  // not before the popup closes
     Run("tap BtnBgCancel\n");
     EXPECT_EQ(BackgroundSprite(), "art/bg_ocean.svg");
