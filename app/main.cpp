@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/ads_commands.h"
 #include "app/game.h"
 #include "app/game_commands.h"
 #include "app/script_runner.h"
@@ -17,6 +18,8 @@
 #include "app/window.h"
 #include "app/window_state.h"
 #include "data/constant.h"
+#include "platform/ads/scripted_ad_network.h"
+#include "platform/engine/ad_network.h"
 #include "platform/engine/analytics.h"
 #include "platform/engine/host.h"
 #include "platform/engine/log.h"
@@ -35,6 +38,7 @@
 #include "platform/sdl/front_end.h"
 #include "platform/services/analytics_uploader.h"
 #include "platform/services/desktop_reminders.h"
+#include "services/ads.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +56,7 @@ struct Options {
 };
 
 int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path& assetDir,
-                engine::HostScope& host, bool progressKept) {
+                engine::HostScope& host, bool progressKept, const tilemoor::Settings& settings) {
     std::ifstream script(options.script);
     if (!script) {
         std::cerr << "tilemoor: cannot read the script '" << options.script << "'\n";
@@ -72,13 +76,17 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     engine::World world;
     headless::RecordingScheduler reminders([&world] { return world.time(); });
     engine::Notifications::Install(&reminders);
+    ads::ScriptedAdNetwork adNetwork(world, settings.ads.demoVideoSeconds);
+    engine::AdNetwork::Install(&adNetwork);
     tilemoor::RegisterScenes(world);
     world.LoadScene(tilemoor::FirstScene());
     if (!progressKept) tilemoor::AddStartupNotices(world, {tilemoor::kNoProgressNotice});
     tilemoor::ScriptRunner runner(world, app);
     tilemoor::AddGameCommands(runner, assetDir.string());
     tilemoor::AddServiceCommands(runner, reminders);
+    tilemoor::AddAdsCommands(runner, adNetwork);
     int code = runner.Run(script, std::cout, std::cerr);
+    engine::AdNetwork::Install(nullptr);
     engine::Notifications::Install(nullptr);
     host.SetAudio(nullptr);
     host.SetApp(nullptr);
@@ -234,11 +242,13 @@ int main(int argc, char** argv) {
     tilemoor::Constant::CONTACT_EMAIL = settings.contact.email;
     tilemoor::Constant::ART_SITE = settings.contact.artSite;
     tilemoor::Constant::SHOW_MEANINGS = settings.game.showMeanings;
+    tilemoor::Ads::appId = settings.ads.appId;
+    tilemoor::Ads::rewardedUnitId = settings.ads.rewardedUnitId;
 
     const bool progressKept = dataDirUsable && store->Persistent();
     int code = 0;
     if (options.headless) {
-        code = RunHeadless(options, dataDir, assetDir, host, progressKept);
+        code = RunHeadless(options, dataDir, assetDir, host, progressKept, settings);
     } else {
         tilemoor::WindowRun run{
             .seed = options.seed,
@@ -246,7 +256,8 @@ int main(int argc, char** argv) {
             .windowFile = configFile.has_parent_path()
                               ? configFile.parent_path() / tilemoor::kWindowFileName
                               : fs::path(),
-            .progressKept = progressKept};
+            .progressKept = progressKept,
+            .ads = settings.ads};
         // Return reminders through the desktop's notifications, for as long as the window runs.
         desktop::DesktopReminders reminders;
         engine::Notifications::Install(&reminders);

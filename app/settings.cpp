@@ -101,6 +101,8 @@ std::vector<Field> Fields(Settings& s) {
         {"ads", "rewarded_unit_id", &s.ads.rewardedUnitId, AnyText()},
         {"ads", "demo_load_latency_seconds", &s.ads.demoLoadLatencySeconds, Seconds(true, 60)},
         {"ads", "demo_fill", &s.ads.demoFill, Rule{}},
+        {"ads", "demo_fail_share", &s.ads.demoFailShare,
+         Rule{nullptr, [](double v) { return v >= 0 && v <= 1; }, "must be a number from 0 to 1"}},
         {"ads", "demo_video_seconds", &s.ads.demoVideoSeconds, Seconds(false, 120)},
         {"contact", "email", &s.contact.email, EmailAddress()},
         {"contact", "art_site", &s.contact.artSite, WebAddress()},

@@ -37,6 +37,7 @@ struct Settings {
         std::string rewardedUnitId = "tilemoor-demo-rewarded";
         double demoLoadLatencySeconds = 2.0;
         bool demoFill = true;
+        double demoFailShare = 0.0;  // 0..1: the share of demo loads that fail even with fill
         double demoVideoSeconds = 5.0;
         bool operator==(const Ads&) const = default;
     };

@@ -5,6 +5,8 @@
 #include "app/game.h"
 #include "app/startup_notices.h"
 #include "app/window_state.h"
+#include "platform/ads/house_video.h"
+#include "platform/engine/ad_network.h"
 #include "platform/engine/random.h"
 #include "platform/os/desktop_app_services.h"
 #include "platform/sdl/front_end.h"
@@ -15,10 +17,17 @@ namespace tilemoor {
 int RunWindow(const WindowRun& run, engine::HostScope& host) {
     os::DesktopAppServices app;
     host.SetApp(&app);
-    engine::Random::Seed(run.seed.value_or(std::random_device{}()));
+    const uint64_t seed = run.seed.value_or(std::random_device{}());
+    engine::Random::Seed(seed);
     ShareServices sharing(host, run.assetDir, frontend::SetClipboardText);
 
     engine::World world;
+    // After the world, so that it stops its thread before the world goes.
+    ads::HouseVideo houseVideo(world,
+                               {run.ads.demoLoadLatencySeconds, run.ads.demoVideoSeconds,
+                                run.ads.demoFill, run.ads.demoFailShare},
+                               seed);
+    engine::AdNetwork::Install(&houseVideo);
     RegisterScenes(world);
     world.LoadScene(FirstScene());
     frontend::FrontEndOptions options;
@@ -37,6 +46,7 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
         host.SetAudio(nullptr);
         if (!run.windowFile.empty()) SaveWindowPlacement(run.windowFile, frontEnd.placement());
     }
+    engine::AdNetwork::Install(nullptr);
     host.SetApp(nullptr);
     return code;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/settings.h"
 #include "platform/engine/host.h"
 
 namespace tilemoor {
@@ -16,6 +17,7 @@ struct WindowRun {
     // Where the window's place is remembered between runs (window.toml); empty: not at all.
     std::filesystem::path windowFile;
     bool progressKept = true;  // false: the player is told once that progress is not saved
+    Settings::Ads ads;         // the house video's latency, length and fill
 };
 
 // Runs the game in a window until it is closed, setting the desktop services and the sound

@@ -16,9 +16,13 @@ void Ads::Awake() {
     if (!engine::ClaimSingleInstance(instance, *this)) return;
     world().SetSortOrder(gameObject(), kOverlayOrder);
     BuildToast();
+    engine::AdNetwork::Current().Initialize(appId);
 }
 
-void Ads::OnDestroy() { engine::ReleaseSingleInstance(instance, *this); }
+void Ads::OnDestroy() {
+    DetachRewardHandlers();
+    engine::ReleaseSingleInstance(instance, *this);
+}
 
 void Ads::BuildToast() {
     toast_ = &gameObject().AddChild("Toast");

@@ -3,10 +3,19 @@
 // the network check, full-screen and rewarded video, and the analytics reports of play. One lives
 // for the whole run (a later copy destroys itself as it is created), reached through `instance`.
 // The toast is drawn over every scene for about two seconds and never takes a press.
+//
+// Rewarded video (services/ads_video.cpp): the waiting popup asks for a video with RequestReward
+// and learns the outcome through the three static events. The network's seven callbacks are
+// handled on the main thread (each writes its log line, reports, then acts). A load that gets no
+// answer within kLoadGiveUpSeconds counts as failed; after a failed load the next load starts
+// after a pause that doubles from kFirstReloadSeconds up to kLongestReloadSeconds, and a loaded
+// video starts the pause afresh.
 
 #include <optional>
 #include <string>
 
+#include "platform/engine/ad_network.h"
+#include "platform/engine/event.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/widgets.h"
 
@@ -18,6 +27,21 @@ public:
     static constexpr const char* kNoInternet = "Internet Connection not Available.";
     static constexpr double kToastSeconds = 2.0;
 
+    using OnRewardSuccess = engine::StaticEvent<>;
+    using OnRewardFail = engine::StaticEvent<>;
+    using OnRewardClose = engine::StaticEvent<>;
+    static inline OnRewardSuccess onRewardSuccess;
+    static inline OnRewardFail onRewardFail;
+    static inline OnRewardClose onRewardClose;
+
+    // Account values, from the settings: the ads application and the rewarded ad unit.
+    static inline std::string appId;
+    static inline std::string rewardedUnitId;
+
+    static constexpr double kLoadGiveUpSeconds = 15;
+    static constexpr double kFirstReloadSeconds = 1;
+    static constexpr double kLongestReloadSeconds = 60;
+
     void Awake() override;
     void OnDestroy() override;
 
@@ -26,6 +50,20 @@ public:
     // No full-screen advertisement is ever loaded: this logs the attempt and reports the failure.
     void ShowInterstitial();
     bool CheckNetwork() const;
+
+    // Attaches the seven handlers on the first call, then loads a video (shown once loaded).
+    void RequestReward();
+    // Asks the network to load a rewarded video with an empty request.
+    void RequestRewardBasedVideo();
+
+    // The rewarded-video network's callbacks.
+    void HandleRewardBasedVideoLoaded();
+    void HandleRewardBasedVideoFailedToLoad(const std::string& message);
+    void HandleRewardBasedVideoOpened();
+    void HandleRewardBasedVideoStarted();
+    void HandleRewardBasedVideoRewarded(const std::string& type, double amount);
+    void HandleRewardBasedVideoClosed();
+    void HandleRewardBasedVideoLeftApplication();
 
     // Analytics reports of play (services/ua_reports.cpp). Each reads the values it reports at
     // the moment of the call.
@@ -51,8 +89,9 @@ public:
     void OnApplicationFocus(bool focused) override;
     void OnApplicationPause(bool paused) override;
 
-    // Set when a rewarded video was first requested in this run.
-    bool reward = false;
+    // The network's rewarded-video object: empty until a video is first requested in this run,
+    // then set for good, with the seven handlers attached to it.
+    engine::RewardedVideoAd* reward = nullptr;
 
     // The text of the latest toast shown, for the automation.
     static const std::string& LastToast() { return lastToast_; }
@@ -60,6 +99,17 @@ public:
 private:
     engine::Routine HideToastLater();
     void BuildToast();
+    engine::Routine GiveUpLoadLater();
+    engine::Routine ReloadLater(double seconds);
+    // The handlers stay attached while the service lives; a destroyed service takes them away.
+    void DetachRewardHandlers();
+    void WireRewardHandlers(bool attach);
+    void StopGiveUp();
+    void StopReload();
+
+    engine::RoutineId giveUpRoutine_ = 0;
+    engine::RoutineId reloadRoutine_ = 0;
+    double nextReloadSeconds_ = kFirstReloadSeconds;
 
     engine::GameObject* toast_ = nullptr;
     engine::Text* toastText_ = nullptr;

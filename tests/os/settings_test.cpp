@@ -59,6 +59,7 @@ app_id = "app-3"
 rewarded_unit_id = "unit-4"
 demo_load_latency_seconds = 0.5
 demo_fill = false
+demo_fail_share = 0.25
 demo_video_seconds = 7.5
 
 [contact]
@@ -81,6 +82,7 @@ show_meanings = false
     EXPECT_EQ(s.ads.rewardedUnitId, "unit-4");
     EXPECT_EQ(s.ads.demoLoadLatencySeconds, 0.5);
     EXPECT_FALSE(s.ads.demoFill);
+    EXPECT_EQ(s.ads.demoFailShare, 0.25);
     EXPECT_EQ(s.ads.demoVideoSeconds, 7.5);
     EXPECT_EQ(s.contact.email, "help@brindlefox.example");
     EXPECT_EQ(s.contact.artSite, "https://art.example");
@@ -137,6 +139,8 @@ TEST(Settings, BadValueKeepsThatKeysDefaultAndNamesFileLineAndKey) {
         {"[ads]\napp_id = \"a\"\ndemo_load_latency_seconds = -1\n", "ads.demo_load_latency_seconds",
          [](Settings& s) { s.ads.appId = "a"; }},
         {"[ads]\napp_id = \"a\"\ndemo_video_seconds = nan\n", "ads.demo_video_seconds",
+         [](Settings& s) { s.ads.appId = "a"; }},
+        {"[ads]\napp_id = \"a\"\ndemo_fail_share = 1.5\n", "ads.demo_fail_share",
          [](Settings& s) { s.ads.appId = "a"; }},
         {"[analytics]\nurl = \"https://ok.example\"\napi_key = [\"MARK\"]\n", "analytics.api_key",
          [](Settings& s) { s.analytics.url = "https://ok.example"; }},

@@ -1,0 +1,120 @@
+// The rewarded-video half of Ads: the request, the network's seven callbacks, the give-up bound
+// of a load and the spaced-out reloads after failures.
+
+#include <algorithm>
+
+#include "platform/engine/log.h"
+#include "services/ads.h"
+
+namespace tilemoor {
+
+void Ads::RequestReward() {
+    engine::Log::Info("Request reward");
+    if (reward == nullptr) {
+        reward = &engine::AdNetwork::Current().RewardedVideo();
+        WireRewardHandlers(true);
+    }
+    RequestRewardBasedVideo();
+}
+
+// Attaches (or detaches) the seven handlers, in the order of the network's callbacks.
+void Ads::WireRewardHandlers(bool attach) {
+    auto wire = [this, attach](auto& event, auto handler) {
+        if (attach)
+            event.Subscribe(this, handler);
+        else
+            event.Unsubscribe(this, handler);
+    };
+    wire(reward->OnAdLoaded, &Ads::HandleRewardBasedVideoLoaded);
+    wire(reward->OnAdFailedToLoad, &Ads::HandleRewardBasedVideoFailedToLoad);
+    wire(reward->OnAdOpening, &Ads::HandleRewardBasedVideoOpened);
+    wire(reward->OnAdStarted, &Ads::HandleRewardBasedVideoStarted);
+    wire(reward->OnAdRewarded, &Ads::HandleRewardBasedVideoRewarded);
+    wire(reward->OnAdClosed, &Ads::HandleRewardBasedVideoClosed);
+    wire(reward->OnAdLeavingApplication, &Ads::HandleRewardBasedVideoLeftApplication);
+}
+
+void Ads::DetachRewardHandlers() {
+    if (reward == nullptr) return;
+    WireRewardHandlers(false);
+    reward = nullptr;
+}
+
+void Ads::RequestRewardBasedVideo() {
+    if (reward == nullptr) return;
+    StopReload();
+    StopGiveUp();
+    giveUpRoutine_ = StartCoroutine(GiveUpLoadLater());
+    reward->LoadAd(engine::AdRequest{}, rewardedUnitId);
+}
+
+void Ads::HandleRewardBasedVideoLoaded() {
+    engine::Log::Info("reward load");
+    nextReloadSeconds_ = kFirstReloadSeconds;
+    if (!reward->IsLoaded()) {
+        UAVideoNotReady();
+        return;
+    }
+    reward->Show();
+}
+
+void Ads::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
+    engine::Log::Info("reward load fail");
+    engine::Log::Info("Rewarded video load failed: " + message);
+    StopGiveUp();
+    StopReload();
+    reloadRoutine_ = StartCoroutine(ReloadLater(nextReloadSeconds_));
+    nextReloadSeconds_ = std::min(nextReloadSeconds_ * 2, kLongestReloadSeconds);
+    onRewardFail.Raise();
+}
+
+void Ads::HandleRewardBasedVideoOpened() {
+    engine::Log::Info("reward open");
+    StopGiveUp();
+    UAVideoOpened();
+}
+
+void Ads::HandleRewardBasedVideoStarted() { engine::Log::Info("reward start"); }
+
+void Ads::HandleRewardBasedVideoRewarded(const std::string& /*type*/, double /*amount*/) {
+    engine::Log::Info("reward");
+    StopGiveUp();
+    UAVideoReward();
+    onRewardSuccess.Raise();
+}
+
+void Ads::HandleRewardBasedVideoClosed() {
+    engine::Log::Info("reward close");
+    StopGiveUp();
+    UAVideoClosed();
+    onRewardClose.Raise();
+}
+
+void Ads::HandleRewardBasedVideoLeftApplication() { engine::Log::Info("reward left"); }
+
+// A load still unanswered after the bound is given up as failed. The network may still answer
+// later; a video it then loads is shown as any other.
+engine::Routine Ads::GiveUpLoadLater() {
+    co_await engine::Wait(kLoadGiveUpSeconds);
+    giveUpRoutine_ = 0;
+    engine::Log::Info("reward load timeout");
+    onRewardFail.Raise();
+}
+
+engine::Routine Ads::ReloadLater(double seconds) {
+    co_await engine::Wait(seconds);
+    reloadRoutine_ = 0;
+    RequestRewardBasedVideo();
+}
+
+void Ads::StopGiveUp() {
+    if (giveUpRoutine_) StopCoroutine(giveUpRoutine_);
+    giveUpRoutine_ = 0;
+}
+
+void Ads::StopReload() {
+    if (reloadRoutine_) StopCoroutine(reloadRoutine_);
+    reloadRoutine_ = 0;
+}
+
+}  // namespace tilemoor
