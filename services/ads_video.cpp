@@ -34,9 +34,9 @@ void Ads::WireRewardHandlers(bool attach) {
     wire(reward->OnAdLeavingApplication, &Ads::HandleRewardBasedVideoLeftApplication);
 }
 
+// A network that was uninstalled before the service went may be gone already: leave it alone.
 void Ads::DetachRewardHandlers() {
-    if (reward == nullptr) return;
-    WireRewardHandlers(false);
+    if (reward == &engine::AdNetwork::Current().RewardedVideo()) WireRewardHandlers(false);
     reward = nullptr;
 }
 

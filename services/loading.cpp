@@ -28,11 +28,12 @@ void Loading::OnDisable() {
 }
 
 void Loading::RotateRay() {
-    // A turn ends at a full circle; the next one starts from the same place, not from 360.
+    // Tweens run at constant speed. A turn ends at a full circle; the next one starts from the
+    // same place, not from 360.
     Bar->localRotationZ = std::fmod(Bar->localRotationZ, 360.f);
     auto& tweens = engine::Tweens::Current();
-    tweens.RotateZ(*Bar, angle, speed).SetLinear().OnComplete([this, &tweens] {
-        tweens.RotateZ(*Bar, angle * 2, speed).SetLinear().OnComplete([this] {
+    tweens.RotateZ(*Bar, angle, speed).OnComplete([this, &tweens] {
+        tweens.RotateZ(*Bar, angle * 2, speed).OnComplete([this] {
             if (Bar->activeInHierarchy()) RotateRay();
         });
     });

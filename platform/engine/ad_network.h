@@ -60,6 +60,8 @@ public:
     // The installed network; with none installed, a network that has no videos: every load
     // fails on the next frame.
     static AdNetwork& Current();
+    // A network stays installed only while it lives: uninstall it (Install(nullptr)) before it
+    // goes, and users that hold its rewarded-video object let go of it then.
     static void Install(AdNetwork* network) { installed_ = network; }
 
 private:

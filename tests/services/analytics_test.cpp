@@ -56,7 +56,7 @@ TEST_F(AdTimerTest, PauseTouchesTheTimerOnlyAfterAVideoWasRequested) {
     world->SetPaused(false);
     EXPECT_TRUE(events.empty());
 
-    ads.reward = true;
+    ads.RequestReward();  // the first video request of the run
     ads.UAVideoOpened();
     Frames(60);
     world->SetPaused(true);
