@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iomanip>
 #include <istream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -232,10 +233,25 @@ void ScriptRunner::RegisterBuiltins() {
         RunFrames(1);
     });
     AddCommand("key", [this](const Args& a) {
-        Arity(a, 1, "key back");
-        if (a[0] != "back") throw ScriptError("the only key is 'back'");
-        world_.BackKey();
+        static const std::map<std::string, engine::FocusMove> kFocusKeys = {
+            {"tab", engine::FocusMove::Next},    {"shift+tab", engine::FocusMove::Previous},
+            {"left", engine::FocusMove::Left},   {"right", engine::FocusMove::Right},
+            {"up", engine::FocusMove::Up},       {"down", engine::FocusMove::Down},
+            {"enter", engine::FocusMove::Press}, {"space", engine::FocusMove::Press}};
+        constexpr const char* kUsage = "key back|tab|shift+tab|left|right|up|down|enter|space";
+        Arity(a, 1, kUsage);
+        if (a[0] == "back") {
+            world_.BackKey();
+        } else if (auto it = kFocusKeys.find(a[0]); it != kFocusKeys.end()) {
+            world_.FocusKey(it->second);
+        } else {
+            throw ScriptError(std::string("usage: ") + kUsage);
+        }
         RunFrames(1);
+    });
+    AddCommand("hover", [this](const Args& a) {
+        Arity(a, 1, "hover NAME");
+        world_.PointerHover(ActiveObject(a[0]).CanvasRect().Center());
     });
     auto onOff = [](const Args& a, const char* usage) {
         Arity(a, 1, usage);
@@ -278,6 +294,15 @@ void ScriptRunner::Expect(const Args& a) {
         bool want = ToBool(rest[1]);
         bool got = Object(rest[0]).activeInHierarchy();
         check(got == want, rest[1], got ? "true" : "false");
+    } else if (what == "focus") {
+        Arity(rest, 1, "expect focus NAME|none");
+        engine::Button* focused = world_.FocusedButton();
+        engine::Button* want = nullptr;
+        if (rest[0] != "none") {
+            want = Object(rest[0]).GetComponent<engine::Button>();
+            if (!want) throw ScriptError("'" + rest[0] + "' is not a button");
+        }
+        check(focused == want, rest[0], focused ? focused->gameObject().name : "none");
     } else if (what == "interactable") {
         Arity(rest, 2, "expect interactable NAME true|false");
         auto* button = Object(rest[0]).GetComponent<engine::Button>();

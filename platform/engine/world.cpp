@@ -398,7 +398,7 @@ void World::Step(double deltaSeconds) {
 
 double World::IdleSeconds() const {
     if (!pendingScene_.empty() || !pendingStart_.empty() || !pointerQueue_.empty() ||
-        backKeyQueued_ || !typedQueue_.empty() || tweens_.Count() > 0)
+        backKeyQueued_ || !typedQueue_.empty() || !focusQueue_.empty() || tweens_.Count() > 0)
         return 0;
     {
         std::lock_guard lock(postMutex_);
@@ -423,6 +423,22 @@ void World::PointerMove(Vec2 p) { pointerQueue_.push_back({PointerKind::Move, p}
 void World::Wheel(Vec2 p, Vec2 delta) { pointerQueue_.push_back({PointerKind::Wheel, p, delta}); }
 void World::BackKey() { backKeyQueued_ = true; }
 void World::TypeText(const std::string& utf8) { typedQueue_ += utf8; }
+void World::FocusKey(FocusMove move) { focusQueue_.push_back(move); }
+void World::PointerHover(Vec2 p) { hover_ = p; }
+void World::PointerLeave() { hover_.reset(); }
+
+Button* World::HoveredButton() const {
+    GameObject* hit = hover_ ? HitTest(*hover_) : nullptr;
+    Button* b = hit ? hit->GetComponentInParent<Button>() : nullptr;
+    return b && b->interactable && b->IsLive() ? b : nullptr;
+}
+
+Button* World::PressedButton() const {
+    Button* b = HoveredButton();
+    return b && b->gameObject().id() == pressedButton_ ? b : nullptr;
+}
+
+Button* World::FocusedButton() const { return focus_.visible() ? focus_.Focused(*this) : nullptr; }
 
 void World::Post(std::function<void()> work) {
     std::lock_guard lock(postMutex_);
@@ -544,7 +560,12 @@ void World::ProcessInput() {
     typedQueue_.clear();
     auto events = std::move(pointerQueue_);
     pointerQueue_.clear();
+    if (!events.empty()) focus_.Hide();
     for (auto& e : events) Deliver(e);
+    auto moves = std::move(focusQueue_);
+    focusQueue_.clear();
+    for (FocusMove m : moves) focus_.Apply(*this, m);
+    focus_.Settle(*this);
 }
 
 }  // namespace engine

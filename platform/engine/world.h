@@ -18,9 +18,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/engine/focus.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/tween.h"
@@ -88,6 +90,11 @@ public:
     void Tap(Vec2 canvasPoint);
     void BackKey();
     void TypeText(const std::string& utf8);
+    // A keyboard focus key (Tab, arrows, Enter): see ButtonFocus.
+    void FocusKey(FocusMove move);
+    // Where the pointer hovers, in canvas coordinates; it changes nothing but the feedback.
+    void PointerHover(Vec2 canvasPoint);
+    void PointerLeave();
     void SetPaused(bool paused);
     void SetFocused(bool focused);
     bool paused() const { return paused_; }
@@ -95,6 +102,12 @@ public:
 
     // Topmost object at the point that takes presses, or null.
     GameObject* HitTest(Vec2 canvasPoint) const;
+
+    // For the front end's feedback: the pressable button under the hovering pointer, the one held
+    // down under the pointer, and the focused one while the focus mark is shown (each or null).
+    Button* HoveredButton() const;
+    Button* PressedButton() const;
+    Button* FocusedButton() const;
 
     // Thread-safe: runs the function on the main thread at the start of the next frame.
     void Post(std::function<void()> work);
@@ -196,6 +209,9 @@ private:
     Vec2 pressPoint_{};
     Vec2 lastPoint_{};
     ObjectId pressHit_{};
+    std::optional<Vec2> hover_;
+    std::vector<FocusMove> focusQueue_;
+    ButtonFocus focus_;
     bool backKeyQueued_ = false;
     bool backKeyDown_ = false;
     std::string typedQueue_;

@@ -46,6 +46,13 @@ struct FrontEnd::Impl {
     bool Handle(const SDL_Event& event, engine::World& world);
     // Window keys (fullscreen, quit); true when the key was one of them.
     bool HandleWindowKey(const SDL_Keysym& key, bool& running);
+    // Focus keys (Tab, arrows, Enter, Space); true when the key was one of them.
+    static bool HandleFocusKey(const SDL_KeyboardEvent& key, engine::World& world);
+    // The hand over a pressable button, the arrow elsewhere.
+    void UpdateCursor(const engine::World& world);
+    SDL_Cursor* handCursor = nullptr;
+    SDL_Cursor* arrowCursor = nullptr;
+    bool handShown = false;
     // Notes the window's rectangle while it is in its normal state.
     void RememberNormal();
     WindowPlacement Placement() const;
@@ -85,6 +92,49 @@ bool FrontEnd::Impl::HandleWindowKey(const SDL_Keysym& key, bool& running) {
         return true;
     }
     return false;
+}
+
+bool FrontEnd::Impl::HandleFocusKey(const SDL_KeyboardEvent& key, engine::World& world) {
+    const Uint16 mod = key.keysym.mod;
+    if (mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) return false;
+    std::optional<engine::FocusMove> move;
+    switch (key.keysym.sym) {
+        case SDLK_TAB:
+            move = mod & KMOD_SHIFT ? engine::FocusMove::Previous : engine::FocusMove::Next;
+            break;
+        case SDLK_LEFT:
+            move = engine::FocusMove::Left;
+            break;
+        case SDLK_RIGHT:
+            move = engine::FocusMove::Right;
+            break;
+        case SDLK_UP:
+            move = engine::FocusMove::Up;
+            break;
+        case SDLK_DOWN:
+            move = engine::FocusMove::Down;
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_SPACE:
+            if (!key.repeat)
+                move = engine::FocusMove::Press;  // holding it presses once
+            else
+                return true;
+            break;
+        default:
+            return false;
+    }
+    world.FocusKey(*move);
+    return true;
+}
+
+void FrontEnd::Impl::UpdateCursor(const engine::World& world) {
+    const bool hand = world.HoveredButton() != nullptr;
+    if (hand == handShown) return;
+    handShown = hand;
+    SDL_Cursor* cursor = hand ? handCursor : arrowCursor;
+    if (cursor) SDL_SetCursor(cursor);
 }
 
 bool FrontEnd::Impl::OpenWindow() {
@@ -127,6 +177,8 @@ bool FrontEnd::Impl::OpenWindow() {
               y == SDL_WINDOWPOS_CENTERED ? WindowPlacement::kUnplaced : y, width, height};
     RememberNormal();
     SetIcon();
+    handCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    arrowCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     return true;
 }
 
@@ -154,6 +206,8 @@ void FrontEnd::Impl::SetIcon() {
 FrontEnd::Impl::~Impl() {
     audio.reset();
     scene.reset();
+    if (handCursor) SDL_FreeCursor(handCursor);
+    if (arrowCursor) SDL_FreeCursor(arrowCursor);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -189,7 +243,10 @@ bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
                     WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            world.PointerHover(
+                WindowToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            if (!(e.motion.state & SDL_BUTTON_LMASK)) break;
             world.PointerMove(
                 WindowToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
@@ -222,10 +279,12 @@ bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
                 break;
             fingerDown = false;
             world.PointerUp(TouchToCanvas(e.tfinger.x, e.tfinger.y));
+            world.PointerLeave();  // a lifted finger hovers nowhere
             break;
         case SDL_KEYDOWN: {
             bool running = true;
             if (!e.key.repeat && HandleWindowKey(e.key.keysym, running)) return running;
+            if (HandleFocusKey(e.key, world)) break;
             if (!e.key.repeat &&
                 (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                 world.BackKey();
@@ -245,6 +304,9 @@ bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
                 case SDL_WINDOWEVENT_MOVED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     RememberNormal();
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    world.PointerLeave();
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
@@ -349,6 +411,7 @@ int FrontEnd::Run(engine::World& world) {
         Uint32 windowFlags = SDL_GetWindowFlags(s.window);
         bool visible = !(windowFlags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
         if (visible) {
+            s.UpdateCursor(world);
             s.scene->Render(world);
             SDL_RenderPresent(s.renderer);
         }

@@ -60,7 +60,12 @@ void SceneRenderer::Render(const engine::World& world) {
     SDL_RenderFillRect(renderer_, &canvas);
     SDL_RenderSetClipRect(renderer_, &canvas);
 
+    hovered_ = world.HoveredButton();
+    pressed_ = world.PressedButton();
+    focused_ = world.FocusedButton();
+    focusObject_ = nullptr;
     for (auto& root : world.roots()) Visit(*root, engine::Affine{}, nullptr);
+    DrawFocusMark();
 
     SDL_RenderSetClipRect(renderer_, nullptr);
     cache_.EndFrame();
@@ -75,8 +80,19 @@ void SceneRenderer::Visit(const engine::GameObject& object, const engine::Affine
         parent * engine::Affine::TRS({object.localPosition.x, object.localPosition.y},
                                      object.localRotationZ,
                                      {object.localScale.x, object.localScale.y});
-    if (auto* own = object.GetComponent<engine::Button>()) button = own;
+    if (auto* own = object.GetComponent<engine::Button>()) {
+        button = own;
+        float feedback = own == pressed_                      ? kPressScale
+                         : own == hovered_ || own == focused_ ? kHoverScale
+                                                              : 1.f;
+        if (feedback != 1.f) m = m * engine::Affine::TRS({0, 0}, 0, {feedback, feedback});
+        if (own == focused_) {
+            focusObject_ = &object;
+            focusTransform_ = m;
+        }
+    }
     bool dimmed = button && !button->interactable;
+    pressedLook_ = button && button == pressed_;
     for (auto& component : object.components()) {
         if (!component->IsLive()) continue;
         object_ = &object;
@@ -113,12 +129,32 @@ void SceneRenderer::Visit(const engine::GameObject& object, const engine::Affine
 void SceneRenderer::Picture(const engine::PictureSpec& picture, const void* who) {
     engine::Color color =
         dimmed_ && picture.dimsUnderButton ? picture.color * kDimmed : picture.color;
+    if (pressedLook_) color = color * engine::Color{kPressTint, kPressTint, kPressTint, 1};
     DrawPicture(*object_, transform_, picture.sprite, color, picture.cornerRadius,
                 picture.preserveAspect, who);
 }
 
 void SceneRenderer::Label(const engine::Text& label) {
     DrawLabel(*object_, transform_, label, dimmed_);
+}
+
+void SceneRenderer::DrawFocusMark() {
+    if (!focusObject_) return;
+    // A white band inside a dark one, a little outside the button, so the mark shows on light
+    // and dark art alike.
+    constexpr float kGap = 8, kLight = 7, kDark = 4, kRoundness = 0.3f;
+    const float margin = kGap + kLight + kDark;
+    const float w = focusObject_->size.x + 2 * margin, h = focusObject_->size.y + 2 * margin;
+    const float sx = focusTransform_.ScaleX() * view_.scale;
+    const float sy = focusTransform_.ScaleY() * view_.scale;
+    if (!(w * sx >= 1 && h * sy >= 1)) return;
+    const float unit = std::min(sx, sy);
+    const auto* ring =
+        sprites_.FocusRing(Pixels(w * sx), Pixels(h * sy),
+                           static_cast<int>(std::lround(std::min(w, h) * kRoundness * unit)),
+                           std::max(2, static_cast<int>(std::lround(kLight * unit))),
+                           std::max(1, static_cast<int>(std::lround(kDark * unit))));
+    if (ring) Draw(ring->texture, focusTransform_, -w / 2, -h / 2, w, h, {1, 1, 1, 1}, false);
 }
 
 float SceneRenderer::Settle(const void* who, int channel, float value) {
@@ -211,7 +247,7 @@ void SceneRenderer::DrawLabel(const engine::GameObject& object, const engine::Af
     float left = label.align == engine::TextAlign::Left    ? -halfW
                  : label.align == engine::TextAlign::Right ? halfW - tw
                                                            : -tw / 2;
-    float tint = dimmed ? kDimmed.r : 1;
+    float tint = (dimmed ? kDimmed.r : 1) * (pressedLook_ ? kPressTint : 1);
     Draw(e->texture, m, left, -th / 2, tw, th, {tint, tint, tint, alpha}, true);
 }
 

@@ -8,6 +8,10 @@
 // interactable draw dimmed. Rotation, scale and mirroring come from each object's
 // canvas transform.
 //
+// Feedback that changes nothing in the world: the pressable button under the pointer draws a
+// little larger, the one held down a little smaller and darker, and the focused button (while the
+// world shows the focus) larger with a two-tone frame around it, drawn over everything.
+//
 // Art and labels are rasterised at the device size they are drawn at. While that size changes
 // from frame to frame (a scale tween), rasters are taken from a coarse ladder of sizes instead, so
 // an animation does not rasterise anew every frame; once the size holds still the exact size is
@@ -35,6 +39,11 @@ inline constexpr SDL_Color kBarColor{24, 24, 27, 255};
 inline constexpr SDL_Color kCanvasColor{0, 0, 0, 255};
 // What a button that is not interactable multiplies its images and labels by.
 inline constexpr engine::Color kDimmed{0.78f, 0.78f, 0.78f, 0.5f};
+// Feedback: the drawing scale of a hovered or focused button and of a pressed one, and what a
+// pressed button's images and labels are multiplied by.
+inline constexpr float kHoverScale = 1.04f;
+inline constexpr float kPressScale = 0.95f;
+inline constexpr float kPressTint = 0.86f;
 
 class SceneRenderer : private engine::Painter {
 public:
@@ -68,6 +77,8 @@ private:
     // Draws `texture` over the local rectangle (left, bottom, width, height) of the transform.
     void Draw(SDL_Texture* texture, const engine::Affine& m, float left, float bottom, float width,
               float height, engine::Color color, bool snap);
+    // The frame around the focused button, in canvas units outside its rectangle.
+    void DrawFocusMark();
     // The raster size to use for `value` this frame (see the class comment).
     float Settle(const void* who, int channel, float value);
 
@@ -82,6 +93,13 @@ private:
     const engine::GameObject* object_ = nullptr;
     engine::Affine transform_{};
     bool dimmed_ = false;
+    bool pressedLook_ = false;  // the object being visited is under the pressed button
+    // Feedback targets of this render, and where the focused button was drawn.
+    const engine::Button* hovered_ = nullptr;
+    const engine::Button* pressed_ = nullptr;
+    const engine::Button* focused_ = nullptr;
+    const engine::GameObject* focusObject_ = nullptr;
+    engine::Affine focusTransform_{};
     std::unordered_map<const void*, std::array<float, 2>> previous_, current_;
 };
 

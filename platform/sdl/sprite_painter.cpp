@@ -197,4 +197,31 @@ const TextureCache::Entry* SpritePainter::RoundedRect(int width, int height, int
     return t ? cache_.Insert(key, t) : nullptr;
 }
 
+const TextureCache::Entry* SpritePainter::FocusRing(int width, int height, int radius, int light,
+                                                    int dark) {
+    width = Clamp(width);
+    height = Clamp(height);
+    radius = std::clamp(radius, 0, std::min(width, height) / 2);
+    std::string key = "ring|" + std::to_string(width) + "x" + std::to_string(height) + "|" +
+                      std::to_string(radius) + "|" + std::to_string(light) + "|" +
+                      std::to_string(dark);
+    if (auto* e = cache_.Find(key)) return e;
+    // A stroked rectangle inset by half its stroke, so each band lies inside the picture.
+    auto band = [&](float inset, int stroke, const char* colour) {
+        float r = std::max(0.f, static_cast<float>(radius) - inset);
+        return "<rect x=\"" + std::to_string(inset) + "\" y=\"" + std::to_string(inset) +
+               "\" width=\"" + std::to_string(width - 2 * inset) + "\" height=\"" +
+               std::to_string(height - 2 * inset) + "\" rx=\"" + std::to_string(r) + "\" ry=\"" +
+               std::to_string(r) + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" +
+               std::to_string(stroke) + "\"/>";
+    };
+    std::string w = std::to_string(width), h = std::to_string(height);
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" +
+                      h + "\" viewBox=\"0 0 " + w + " " + h + "\">" +
+                      band(dark / 2.f, dark, "#1a1626") +
+                      band(static_cast<float>(dark) + light / 2.f, light, "#ffffff") + "</svg>";
+    SDL_Texture* t = Upload(RasterizeSvg(svg, width, height));
+    return t ? cache_.Insert(key, t) : nullptr;
+}
+
 }  // namespace frontend

@@ -29,6 +29,9 @@ public:
     // is rasterised to cover that box (then stretched to it); a bitmap is returned as loaded.
     const TextureCache::Entry* Picture(const std::string& sprite, int width, int height);
     // A white rectangle of the given device size with corners of `radius` pixels.
+    // A rounded frame of the given pixel size: a white band `light` pixels wide inside a dark
+    // band `dark` pixels wide, transparent within (the keyboard focus mark).
+    const TextureCache::Entry* FocusRing(int width, int height, int radius, int light, int dark);
     const TextureCache::Entry* RoundedRect(int width, int height, int radius);
     // A 1 x 1 white texture for plain rectangles.
     SDL_Texture* White() const { return white_; }

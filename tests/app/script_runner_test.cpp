@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"expect text \"unclosed\n", 2, "ERROR line 1: unclosed quote"},
         Case{"spell A B\n", 2, "ERROR line 1: spell is not available yet"},
         Case{"expect pref STAR\n", 2, "ERROR line 1: usage: expect pref KEY VALUE"},
-        Case{"key home\n", 2, "ERROR line 1: the only key is 'back'"},
+        Case{"key home\n", 2,
+             "ERROR line 1: usage: key back|tab|shift+tab|left|right|up|down|enter|space"},
         // Runs longer than the frame range are refused, not run as 0 frames.
         Case{"wait 1e12\n", 2, "ERROR line 1: a wait is at most 86400 seconds"},
         Case{"wait 86400.1\n", 2, "ERROR line 1: a wait is at most"},

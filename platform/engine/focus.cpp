@@ -1,0 +1,142 @@
+#include "platform/engine/focus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/widgets.h"
+#include "platform/engine/world.h"
+
+namespace engine {
+namespace {
+
+constexpr float kRowHeight = 40;  // centres closer in height than this read as one row
+
+Vec2 CentreOf(const Button& b) { return b.gameObject().CanvasRect().Center(); }
+
+// The button nearest from `origin` in direction `dir`, favouring ones straight ahead.
+Button* Nearest(const std::vector<Button*>& buttons, Vec2 origin, Vec2 dir) {
+    Button* best = nullptr;
+    float bestScore = 0;
+    for (Button* b : buttons) {
+        Vec2 c = CentreOf(*b);
+        float dx = c.x - origin.x, dy = c.y - origin.y;
+        float along = dx * dir.x + dy * dir.y;
+        if (along <= 1) continue;
+        float across = std::abs(dx * dir.y - dy * dir.x);
+        float score = along + 2 * across;
+        if (!best || score < bestScore) {
+            best = b;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// The button closest to `origin`.
+Button* Closest(const std::vector<Button*>& buttons, Vec2 origin) {
+    Button* best = nullptr;
+    float bestDistance = 0;
+    for (Button* b : buttons) {
+        Vec2 c = CentreOf(*b);
+        float d = std::hypot(c.x - origin.x, c.y - origin.y);
+        if (!best || d < bestDistance) {
+            best = b;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// Reading order: rows from the top, then from the left.
+bool ReadsBefore(Vec2 l, Vec2 r) {
+    float rowL = std::floor(-l.y / kRowHeight), rowR = std::floor(-r.y / kRowHeight);
+    if (rowL != rowR) return rowL < rowR;
+    return l.x < r.x;
+}
+
+}  // namespace
+
+bool ButtonFocus::IsReachable(const World& world, const Button& button) {
+    if (!button.IsLive() || !button.interactable) return false;
+    GameObject* hit = world.HitTest(CentreOf(button));
+    return hit && hit->GetComponentInParent<Button>() == &button;
+}
+
+std::vector<Button*> ButtonFocus::Reachable(const World& world) {
+    std::vector<Button*> found;
+    world.ForEachObject([&](GameObject& o) {
+        if (auto* b = o.GetComponent<Button>(); b && IsReachable(world, *b)) found.push_back(b);
+    });
+    std::stable_sort(found.begin(), found.end(), [](const Button* l, const Button* r) {
+        return ReadsBefore(CentreOf(*l), CentreOf(*r));
+    });
+    return found;
+}
+
+Button* ButtonFocus::Focused(const World& world) const {
+    GameObject* o = world.Resolve(focused_);
+    Button* b = o ? o->GetComponent<Button>() : nullptr;
+    return b && IsReachable(world, *b) ? b : nullptr;
+}
+
+void ButtonFocus::FocusOn(const Button& button) {
+    focused_ = button.gameObject().id();
+    at_ = CentreOf(button);
+}
+
+void ButtonFocus::Settle(const World& world) {
+    if (!visible_ || focused_ == ObjectId{} || Focused(world)) return;
+    std::vector<Button*> buttons = Reachable(world);
+    if (Button* b = Closest(buttons, at_)) FocusOn(*b);
+}
+
+void ButtonFocus::Apply(World& world, FocusMove move) {
+    std::vector<Button*> buttons = Reachable(world);
+    const bool wasVisible = visible_;
+    visible_ = true;
+    if (buttons.empty()) return;
+    Button* current = Focused(world);
+    if (!wasVisible || focused_ == ObjectId{}) {
+        // The first key shows where the focus is, or puts it on the first (last) button.
+        if (!current) FocusOn(move == FocusMove::Previous ? *buttons.back() : *buttons.front());
+        return;
+    }
+    Button* next = nullptr;
+    switch (move) {
+        case FocusMove::Press:
+            if (current)
+                current->Click();
+            else
+                next = Closest(buttons, at_);
+            break;
+        case FocusMove::Next: {
+            auto after = std::find_if(buttons.begin(), buttons.end(), [this](const Button* b) {
+                return ReadsBefore(at_, CentreOf(*b));
+            });
+            next = after != buttons.end() ? *after : buttons.front();
+            break;
+        }
+        case FocusMove::Previous: {
+            auto before = std::find_if(buttons.rbegin(), buttons.rend(), [this](const Button* b) {
+                return ReadsBefore(CentreOf(*b), at_);
+            });
+            next = before != buttons.rend() ? *before : buttons.back();
+            break;
+        }
+        case FocusMove::Left:
+            next = Nearest(buttons, at_, {-1, 0});
+            break;
+        case FocusMove::Right:
+            next = Nearest(buttons, at_, {1, 0});
+            break;
+        case FocusMove::Up:
+            next = Nearest(buttons, at_, {0, 1});
+            break;
+        case FocusMove::Down:
+            next = Nearest(buttons, at_, {0, -1});
+            break;
+    }
+    if (next) FocusOn(*next);
+}
+
+}  // namespace engine

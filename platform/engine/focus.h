@@ -1,0 +1,51 @@
+#pragma once
+// Keyboard focus over buttons, so that the whole game can be played without a mouse: Tab and
+// Shift+Tab walk the reachable buttons in reading order (top to bottom, then left to right), the
+// arrow keys go to the nearest one in that direction, and Press clicks the focused button exactly
+// as a tap would. A button is reachable while it is live and pressable and is what a press at its
+// centre would reach (so buttons under a popup's overlay are skipped). The focus is shown (the
+// front end draws a mark) from the first focus key until the pointer is used; the first key only
+// shows it. A focused button that goes out of reach (a used tile) hands the focus to the nearest
+// reachable one. None of this changes the game's state except Press.
+
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+
+namespace engine {
+
+class Button;
+class World;
+
+enum class FocusMove { Next, Previous, Left, Right, Up, Down, Press };
+
+class ButtonFocus {
+public:
+    // The reachable buttons now, in reading order.
+    static std::vector<Button*> Reachable(const World& world);
+    // Whether the button is reachable now.
+    static bool IsReachable(const World& world, const Button& button);
+
+    // Moves the focus, or presses the focused button. With nothing focused any key focuses the
+    // first reachable button (Previous: the last) and presses nothing.
+    void Apply(World& world, FocusMove move);
+    // The focused button while it is reachable, or null.
+    Button* Focused(const World& world) const;
+    // Whether the focus mark is shown.
+    bool visible() const { return visible_; }
+    // The pointer was used: the mark hides until the next focus key.
+    void Hide() { visible_ = false; }
+    // Once a frame: a shown focus whose button went out of reach (used, covered) moves to the
+    // reachable button closest to where it was.
+    void Settle(const World& world);
+
+private:
+    void FocusOn(const Button& button);
+
+    ObjectId focused_{};
+    Vec2 at_{};  // canvas centre of the focused button when it was focused
+    bool visible_ = false;
+};
+
+}  // namespace engine
