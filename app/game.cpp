@@ -11,6 +11,7 @@ void RegisterScenes(engine::World& world) {
     world.RegisterScene(kDemoScene, BuildDemoScene);
     world.RegisterScene(kMainScene, BuildMainScene);
     world.RegisterScene(kHomeScene, BuildHomeScene);
+    world.RegisterScene(kLoadingScene, BuildLoadingScene);
 }
 
 // Until the home and loading screens exist, the game opens straight on a classic game.

@@ -257,7 +257,8 @@ int main(int argc, char** argv) {
                               ? configFile.parent_path() / tilemoor::kWindowFileName
                               : fs::path(),
             .progressKept = progressKept,
-            .ads = settings.ads};
+            .ads = settings.ads,
+            .remoteConfig = settings.remoteConfig};
         // Return reminders through the desktop's notifications, for as long as the window runs.
         desktop::DesktopReminders reminders;
         engine::Notifications::Install(&reminders);

@@ -1,5 +1,6 @@
 #include "app/script_runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <istream>
@@ -14,6 +15,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/random.h"
 #include "platform/engine/widgets.h"
+#include "platform/net/config_document.h"
 #include "platform/os/log_sinks.h"
 
 namespace tilemoor {
@@ -83,10 +85,14 @@ ScriptRunner::ScriptRunner(engine::World& world, headless::HeadlessAppServices& 
         engine::Log::AddSink([this](double t, engine::LogLevel level, std::string_view text) {
             logLines_.push_back(os::FormatLogLine(t, level, text));
         });
+    engine::RemoteConfig::Install(&remoteConfig_);
     RegisterBuiltins();
 }
 
-ScriptRunner::~ScriptRunner() { engine::Log::RemoveSink(logSink_); }
+ScriptRunner::~ScriptRunner() {
+    engine::RemoteConfig::Install(nullptr);
+    engine::Log::RemoveSink(logSink_);
+}
 
 void ScriptRunner::AddCommand(const std::string& name, Command command) {
     commands_[name] = std::move(command);
@@ -161,7 +167,10 @@ void ScriptRunner::Arity(const Args& args, size_t n, const char* usage) {
 }
 
 void ScriptRunner::RunFrames(int n) {
-    for (int i = 0; i < n; ++i) world_.Step(headless::kFrameSeconds);
+    for (int i = 0; i < n; ++i) {
+        remoteConfig_.BeforeFrame(world_);
+        world_.Step(headless::kFrameSeconds);
+    }
 }
 
 GameObject& ScriptRunner::Object(const std::string& path) const {
@@ -259,6 +268,7 @@ void ScriptRunner::RegisterBuiltins() {
         return a[0] == "on";
     };
     AddCommand("net", [this, onOff](const Args& a) { app_.SetNetwork(onOff(a, "net on|off")); });
+    AddCommand("remote", [this](const Args& a) { Remote(a); });
     AddCommand("focus",
                [this, onOff](const Args& a) { world_.SetFocused(onOff(a, "focus on|off")); });
     AddCommand("pause",
@@ -268,10 +278,39 @@ void ScriptRunner::RegisterBuiltins() {
         *out_ << Dump() << "\n";
     });
     AddCommand("expect", [this](const Args& a) { Expect(a); });
-    for (const char* later : {"spell", "solve", "remote", "ads", "set"})
+    for (const char* later : {"spell", "solve", "ads", "set"})
         AddCommand(later, [later](const Args&) {
             throw ScriptError(std::string(later) + " is not available yet");
         });
+}
+
+// remote ORIGIN JSON after S | remote silent. A JSON word that is not an object stands for a
+// malformed document.
+void ScriptRunner::Remote(const Args& a) {
+    static const char* usage = "remote remote|cached|default JSON after SECONDS, or remote silent";
+    if (a.size() == 1 && a[0] == "silent") {
+        remoteConfig_.Program(std::nullopt);
+        return;
+    }
+    if (a.size() != 4 || a[2] != "after") throw ScriptError(std::string("usage: ") + usage);
+    static const std::map<std::string, engine::ConfigOrigin> origins = {
+        {"remote", engine::ConfigOrigin::Remote},
+        {"cached", engine::ConfigOrigin::Cached},
+        {"default", engine::ConfigOrigin::Default}};
+    auto origin = origins.find(a[0]);
+    if (origin == origins.end()) throw ScriptError(std::string("usage: ") + usage);
+    double after = ToNumber(a[3]);
+    if (after < 0) throw ScriptError("an answer cannot come before the fetch");
+    net::ParsedConfig parsed = net::ParseConfigSettings(a[1]);
+    headless::ScriptedRemoteConfig::Answer answer;
+    answer.origin = origin->second;
+    answer.afterSeconds = after;
+    answer.problems = std::move(parsed.problems);
+    if (parsed.document)
+        answer.values = std::move(parsed.document->settings);
+    else
+        answer.malformed = parsed.error;
+    remoteConfig_.Program(std::move(answer));
 }
 
 void ScriptRunner::Expect(const Args& a) {

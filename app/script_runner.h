@@ -1,7 +1,8 @@
 #pragma once
 // The automation runner: reads a headless script line by line and drives the world as a player
 // and the outside world would (presses, the back key, time, preferences, services), checking
-// `expect` lines against what the scene shows. Exit codes: 0 when every line ran and every
+// `expect` lines against what the scene shows. While it lives, the remote configuration service
+// is its scripted one (the `remote` command). Exit codes: 0 when every line ran and every
 // expectation held, 1 on the first failed expectation, 2 on a script error. Layers above the
 // engine add their own commands with AddCommand.
 
@@ -14,6 +15,7 @@
 
 #include "platform/engine/world.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/scripted_remote_config.h"
 
 namespace tilemoor {
 
@@ -60,6 +62,7 @@ public:
     static void Arity(const Args& args, size_t n, const char* usage);
     engine::World& world() { return world_; }
     headless::HeadlessAppServices& app() { return app_; }
+    headless::ScriptedRemoteConfig& remoteConfig() { return remoteConfig_; }
     const std::vector<std::string>& logLines() const { return logLines_; }
 
     // Splits a line into words: spaces separate, double quotes group (with \" and \\ inside),
@@ -70,9 +73,11 @@ private:
     void RegisterBuiltins();
     void Expect(const Args& args);
     std::string Dump() const;
+    void Remote(const Args& args);
 
     engine::World& world_;
     headless::HeadlessAppServices& app_;
+    headless::ScriptedRemoteConfig remoteConfig_;
     std::map<std::string, Command> commands_;
     std::vector<std::string> logLines_;
     std::ostream* out_ = nullptr;

@@ -53,11 +53,14 @@ bool IsWebAddress(const std::string& text) {
 }
 
 // An address the game may send data to or take tuning from: empty (nothing is contacted),
-// https, or plain http only to this machine.
+// https, or plain http only to this machine. A user name in the address ("http://localhost:1@host")
+// would move the host elsewhere, so plain http takes none.
 bool IsServiceAddress(const std::string& text) {
     if (text.empty()) return true;
     if (HasBlankOrControl(text)) return false;
     if (StartsWith(text, "https://")) return text.size() > 8;
+    std::string_view authority = std::string_view(text).substr(0, text.find('/', 7));
+    if (authority.find('@') != std::string_view::npos) return false;
     for (std::string_view local : {"http://localhost", "http://127.0.0.1", "http://[::1]"}) {
         if (StartsWith(text, local)) {
             char next = text.size() > local.size() ? text[local.size()] : '/';

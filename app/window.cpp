@@ -8,6 +8,8 @@
 #include "platform/ads/house_video.h"
 #include "platform/engine/ad_network.h"
 #include "platform/engine/random.h"
+#include "platform/engine/remote_config.h"
+#include "platform/net/http_remote_config.h"
 #include "platform/os/desktop_app_services.h"
 #include "platform/sdl/front_end.h"
 #include "platform/sdl/share_support.h"
@@ -28,6 +30,13 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
                                 run.ads.demoFill, run.ads.demoFailShare},
                                seed);
     engine::AdNetwork::Install(&houseVideo);
+    // Made after the world and so gone before it: its threads post to the world's queue.
+    net::HttpRemoteConfig remote(
+        {run.remoteConfig.url, run.remoteConfig.timeoutSeconds,
+         engine::Application::TemporaryCachePath(),
+         std::string("Tilemoor/") + TM_VERSION},
+        [&world](std::function<void()> work) { world.Post(std::move(work)); });
+    engine::RemoteConfig::Install(&remote);
     RegisterScenes(world);
     world.LoadScene(FirstScene());
     frontend::FrontEndOptions options;
@@ -47,6 +56,7 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
         if (!run.windowFile.empty()) SaveWindowPlacement(run.windowFile, frontEnd.placement());
     }
     engine::AdNetwork::Install(nullptr);
+    engine::RemoteConfig::Install(nullptr);
     host.SetApp(nullptr);
     return code;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The windowed game: the desktop host services, the SDL front end and the frame loop.
+// The windowed game: the desktop host services, the remote configuration service, the SDL front
+// end and the frame loop.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,10 +19,11 @@ struct WindowRun {
     std::filesystem::path windowFile;
     bool progressKept = true;  // false: the player is told once that progress is not saved
     Settings::Ads ads;         // the house video's latency, length and fill
+    Settings::RemoteConfig remoteConfig;  // where the remote tuning is fetched from
 };
 
 // Runs the game in a window until it is closed, setting the desktop services and the sound
-// device on the host for that time.
+// device on the host for that time, and fetching the remote tuning from `run.remoteConfig`.
 int RunWindow(const WindowRun& run, engine::HostScope& host);
 
 }  // namespace tilemoor

@@ -9,10 +9,13 @@ namespace tilemoor {
 
 inline constexpr const char* kMainScene = "Main";
 inline constexpr const char* kHomeScene = "Home";
+inline constexpr const char* kLoadingScene = "Loading";
 
 // The player record, sound player and service front, first in every scene.
 void AddSceneEssentials(engine::World& world);
 void BuildMainScene(engine::World& world);
 void BuildHomeScene(engine::World& world);
+// The loading screen and the tuning fetcher.
+void BuildLoadingScene(engine::World& world);
 
 }  // namespace tilemoor

@@ -128,6 +128,8 @@ TEST(Settings, BadValueKeepsThatKeysDefaultAndNamesFileLineAndKey) {
          "store.rate_url", [](Settings& s) { s.store.downloadUrl = "https://ok.example"; }},
         {"[remote_config]\ntimeout_seconds = 2\nurl = \"http://remote.example/MARK\"\n",
          "remote_config.url", [](Settings& s) { s.remoteConfig.timeoutSeconds = 2; }},
+        {"[remote_config]\ntimeout_seconds = 2\nurl = \"http://localhost:1@MARK.example/\"\n",
+         "remote_config.url", [](Settings& s) { s.remoteConfig.timeoutSeconds = 2; }},
         {"[remote_config]\nurl = \"https://ok.example\"\ntimeout_seconds = \"5\"\n",
          "remote_config.timeout_seconds",
          [](Settings& s) { s.remoteConfig.url = "https://ok.example"; }},

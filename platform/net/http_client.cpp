@@ -1,0 +1,261 @@
+#include "platform/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <mutex>
+#include <optional>
+
+namespace net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct UrlParts {
+    std::string scheme;
+    std::string host;
+    bool hasCredentials = false;
+};
+
+// Splits an address with libcurl's own parser, so the rule sees the host curl would contact.
+std::optional<UrlParts> Split(std::string_view url) {
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return std::nullopt;
+    GlobalInit();
+    CURLU* handle = curl_url();
+    if (!handle) return std::nullopt;
+    std::string text(url);
+    std::optional<UrlParts> parts;
+    if (curl_url_set(handle, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
+        auto get = [handle](CURLUPart part) -> std::optional<std::string> {
+            char* value = nullptr;
+            if (curl_url_get(handle, part, &value, 0) != CURLUE_OK || !value) return std::nullopt;
+            std::string copy(value);
+            curl_free(value);
+            return copy;
+        };
+        auto scheme = get(CURLUPART_SCHEME);
+        auto host = get(CURLUPART_HOST);
+        if (scheme && host && !host->empty()) {
+            parts = UrlParts{*scheme, *host, get(CURLUPART_USER) || get(CURLUPART_PASSWORD)};
+            for (std::string* s : {&parts->scheme, &parts->host})
+                std::transform(s->begin(), s->end(), s->begin(),
+                               [](unsigned char c) { return std::tolower(c); });
+        }
+    }
+    curl_url_cleanup(handle);
+    return parts;
+}
+
+bool IsThisMachine(const std::string& host) {
+    return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
+}
+
+// What one request collects while curl runs it.
+struct Transfer {
+    std::string body;
+    size_t maxBody = 0;
+    bool tooLarge = false;
+    const std::atomic<bool>* cancelled = nullptr;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    size_t length = size * count;
+    if (transfer->body.size() + length > transfer->maxBody) {
+        transfer->tooLarge = true;
+        return 0;  // ends the transfer
+    }
+    transfer->body.append(data, length);
+    return length;
+}
+
+int CheckCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->cancelled->load() ? 1 : 0;
+}
+
+bool IsRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+HttpResult Failure(HttpOutcome outcome, std::string detail, long status = 0) {
+    HttpResult result;
+    result.outcome = outcome;
+    result.status = status;
+    result.detail = std::move(detail);
+    return result;
+}
+
+// One hop: a GET of `url` with `budget` left of the deadline.
+struct Hop {
+    CURLcode code = CURLE_OK;
+    long status = 0;
+    std::string location;
+    std::string error;
+};
+
+Hop RunHop(const HttpRequest& request, const std::string& url, Clock::duration budget,
+           Transfer& transfer) {
+    Hop hop;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        hop.code = CURLE_FAILED_INIT;
+        return hop;
+    }
+    long millis = std::max<long>(
+        1,
+        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(budget).count()));
+    char error[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, millis);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, millis);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // the bound applies to decoded bytes
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(request.maxBodyBytes));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    hop.code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &hop.status);
+    char* location = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+        hop.location = location;
+    hop.error = error[0] ? error : curl_easy_strerror(hop.code);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+    return hop;
+}
+
+HttpResult Run(const HttpRequest& request, const std::atomic<bool>& cancelled) {
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(std::max(0.0, request.timeoutSeconds)));
+    std::string url = request.url;
+    bool secure = false;
+    for (int hop = 0;; ++hop) {
+        auto parts = Split(url);
+        bool local = false;
+        if (!parts || !IsAllowedUrl(url, &local))
+            return Failure(HttpOutcome::BadAddress, hop == 0 ? "the address is not allowed"
+                                                             : "a redirect leads to an address "
+                                                               "that is not allowed");
+        if (secure && parts->scheme != "https")
+            return Failure(HttpOutcome::BadAddress, "a redirect leaves https");
+        secure = parts->scheme == "https";
+        Clock::duration budget = deadline - Clock::now();
+        if (budget <= Clock::duration::zero()) return Failure(HttpOutcome::Timeout, "timed out");
+
+        Transfer transfer;
+        transfer.maxBody = request.maxBodyBytes;
+        transfer.cancelled = &cancelled;
+        Hop result = RunHop(request, url, budget, transfer);
+        switch (result.code) {
+            case CURLE_OK:
+                break;
+            case CURLE_OPERATION_TIMEDOUT:
+                return Failure(HttpOutcome::Timeout, "timed out");
+            case CURLE_ABORTED_BY_CALLBACK:
+                return Failure(HttpOutcome::Cancelled, "cancelled");
+            case CURLE_FILESIZE_EXCEEDED:
+                return Failure(HttpOutcome::TooLarge, "the answer is too large");
+            case CURLE_WRITE_ERROR:
+                if (transfer.tooLarge)
+                    return Failure(HttpOutcome::TooLarge, "the answer is too large");
+                [[fallthrough]];
+            default:
+                return Failure(HttpOutcome::Unreachable, result.error);
+        }
+        if (IsRedirect(result.status) && !result.location.empty()) {
+            if (hop + 1 > request.maxRedirects)
+                return Failure(HttpOutcome::TooManyRedirects, "too many redirects", result.status);
+            url = result.location;
+            continue;
+        }
+        if (result.status < 200 || result.status > 299)
+            return Failure(HttpOutcome::HttpError, "HTTP status " + std::to_string(result.status),
+                           result.status);
+        HttpResult ok;
+        ok.outcome = HttpOutcome::Ok;
+        ok.status = result.status;
+        ok.body = std::move(transfer.body);
+        return ok;
+    }
+}
+
+}  // namespace
+
+std::string Describe(const HttpResult& result) {
+    switch (result.outcome) {
+        case HttpOutcome::Ok:
+            return "answered";
+        case HttpOutcome::HttpError:
+            return "HTTP status " + std::to_string(result.status);
+        default:
+            return result.detail;
+    }
+}
+
+bool IsAllowedUrl(std::string_view url, bool* thisMachine) {
+    auto parts = Split(url);
+    if (!parts || parts->hasCredentials) return false;
+    bool local = IsThisMachine(parts->host);
+    if (thisMachine) *thisMachine = local;
+    return parts->scheme == "https" || (parts->scheme == "http" && local);
+}
+
+HttpClient::HttpClient(Poster post) : post_(std::move(post)) { GlobalInit(); }
+
+HttpClient::~HttpClient() {
+    for (Flight& flight : flights_) flight.cancelled->store(true);
+    for (Flight& flight : flights_)
+        if (flight.thread.joinable()) flight.thread.join();
+}
+
+void HttpClient::JoinFinished() {
+    for (auto it = flights_.begin(); it != flights_.end();) {
+        if (it->finished->load()) {
+            it->thread.join();
+            it = flights_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void HttpClient::Get(HttpRequest request, Done done) {
+    JoinFinished();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    Flight flight{{}, cancelled, finished};
+    flight.thread = std::thread([post = post_, cancelled, finished, request = std::move(request),
+                                 done = std::move(done)]() mutable {
+        HttpResult result = Run(request, *cancelled);
+        if (!cancelled->load())
+            post([cancelled, done = std::move(done), result = std::move(result)]() mutable {
+                if (!cancelled->load()) done(std::move(result));
+            });
+        finished->store(true);
+    });
+    flights_.push_back(std::move(flight));
+}
+
+}  // namespace net

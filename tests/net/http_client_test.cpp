@@ -1,0 +1,166 @@
+// The HTTP client against a local server: an answer, a redirect, and every way a request fails
+// (slow past the deadline, HTTP error, oversize body with and without a declared length, redirect
+// loop, redirect to a refused address, nobody listening), plus the address rule.
+
+#include "platform/net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "tests/net/test_server.h"
+
+namespace {
+
+using net::HttpOutcome;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& s = server.server();
+        s.Get("/config", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"settings": {"CHAL_COST": 7}})", "application/json");
+        });
+        s.Get("/hop",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/config"); });
+        s.Get("/loop",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        s.Get("/away", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://example.invalid/config");
+        });
+        s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            server.Stall(std::chrono::seconds(10));
+            res.set_content("{}", "application/json");
+        });
+        s.Get("/error", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("boom", "text/plain");
+        });
+        s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(70 * 1024, 'x'), "application/json");
+        });
+        s.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/json",
+                                             [](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= 200 * 1024) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::string block(8 * 1024, 'y');
+                                                 return sink.write(block.data(), block.size());
+                                             });
+        });
+    }
+
+    // Runs one GET to completion through the world's queue.
+    net::HttpResult Get(const std::string& url, double timeout = 5) {
+        std::optional<net::HttpResult> result;
+        net::HttpRequest request;
+        request.url = url;
+        request.timeoutSeconds = timeout;
+        client.Get(request, [&](net::HttpResult r) { result = std::move(r); });
+        EXPECT_TRUE(StepUntil(world, [&] { return result.has_value(); }));
+        return result.value_or(net::HttpResult{});
+    }
+
+    TestServer server;
+    engine::World world;
+    net::HttpClient client{[this](std::function<void()> work) { world.Post(std::move(work)); }};
+};
+
+TEST_F(HttpClientTest, AnAnswerArrivesOnTheMainThreadQueueWithItsBody) {
+    std::optional<net::HttpResult> result;
+    net::HttpRequest request;
+    request.url = server.Url("/config");
+    client.Get(request, [&](net::HttpResult r) { result = std::move(r); });
+    // Nothing is delivered outside a frame, however long the worker has been done.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(result.has_value());
+    ASSERT_TRUE(StepUntil(world, [&] { return result.has_value(); }));
+    EXPECT_EQ(result->outcome, HttpOutcome::Ok);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body, R"({"settings": {"CHAL_COST": 7}})");
+}
+
+TEST_F(HttpClientTest, ARedirectToAnAllowedAddressIsFollowed) {
+    net::HttpResult result = Get(server.Url("/hop"));
+    EXPECT_EQ(result.outcome, HttpOutcome::Ok);
+    EXPECT_EQ(result.body, R"({"settings": {"CHAL_COST": 7}})");
+}
+
+TEST_F(HttpClientTest, EveryFailureIsReportedAsWhatItIs) {
+    struct Case {
+        const char* path;
+        HttpOutcome outcome;
+        long status;
+    };
+    for (const Case& c :
+         {Case{"/error", HttpOutcome::HttpError, 500}, Case{"/big", HttpOutcome::TooLarge, 0},
+          Case{"/big-chunked", HttpOutcome::TooLarge, 0},
+          Case{"/loop", HttpOutcome::TooManyRedirects, 302},
+          Case{"/away", HttpOutcome::BadAddress, 0}}) {
+        SCOPED_TRACE(c.path);
+        net::HttpResult result = Get(server.Url(c.path));
+        EXPECT_EQ(result.outcome, c.outcome) << net::Describe(result);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_TRUE(result.body.empty());
+    }
+}
+
+TEST_F(HttpClientTest, ASlowAnswerEndsAtTheDeadline) {
+    net::HttpResult result = Get(server.Url("/slow"), 0.3);
+    EXPECT_EQ(result.outcome, HttpOutcome::Timeout);
+    EXPECT_EQ(net::Describe(result), "timed out");
+}
+
+TEST_F(HttpClientTest, NobodyListeningIsUnreachable) {
+    int port;
+    {
+        TestServer closed;
+        port = closed.port();
+    }
+    net::HttpResult result = Get("http://127.0.0.1:" + std::to_string(port) + "/config");
+    EXPECT_EQ(result.outcome, HttpOutcome::Unreachable);
+    EXPECT_FALSE(result.detail.empty());
+}
+
+TEST_F(HttpClientTest, AClientThatGoesAwayDeliversNothing) {
+    bool called = false;
+    {
+        net::HttpClient shortLived(
+            [this](std::function<void()> work) { world.Post(std::move(work)); });
+        net::HttpRequest request;
+        request.url = server.Url("/slow");
+        shortLived.Get(request, [&](net::HttpResult) { called = true; });
+    }
+    for (int i = 0; i < 10; ++i) world.Step(1.0 / 60.0);
+    EXPECT_FALSE(called);
+}
+
+TEST(HttpAddressRule, HttpsAnywhereAndPlainHttpOnlyToThisMachine) {
+    struct Case {
+        const char* url;
+        bool allowed;
+        bool local;
+    };
+    for (const Case& c :
+         {Case{"https://config.example/tilemoor.json", true, false},
+          Case{"https://localhost/x", true, true}, Case{"http://localhost:8080/x", true, true},
+          Case{"http://127.0.0.1/x", true, true}, Case{"http://[::1]:9/x", true, true},
+          Case{"HTTP://LOCALHOST/x", true, true}, Case{"http://config.example/x", false, false},
+          Case{"http://localhost.config.example/x", false, false},
+          Case{"http://localhost:80@config.example/x", false, false},
+          Case{"https://user:secret@config.example/x", false, false},
+          Case{"ftp://localhost/x", false, true}, Case{"file:///etc/passwd", false, false},
+          Case{"https://config.example/a b", false, false}, Case{"localhost/x", false, false},
+          Case{"", false, false}}) {
+        SCOPED_TRACE(c.url);
+        bool local = false;
+        EXPECT_EQ(net::IsAllowedUrl(c.url, &local), c.allowed);
+        if (c.allowed) {
+            EXPECT_EQ(local, c.local);
+        }
+    }
+}
+
+}  // namespace
