@@ -14,8 +14,8 @@ void RegisterScenes(engine::World& world) {
     world.RegisterScene(kLoadingScene, BuildLoadingScene);
 }
 
-// Until the home and loading screens exist, the game opens straight on a classic game.
-std::string FirstScene() { return kMainScene; }
+// Every launch opens on the loading screen, which moves on to the home screen.
+std::string FirstScene() { return kLoadingScene; }
 
 ShareServices::ShareServices(engine::HostScope& host, const std::string& assetDir,
                              engine::ClipboardShareSheet::Clipboard clipboard)

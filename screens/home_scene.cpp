@@ -88,24 +88,6 @@ void BuildCounters(GameObject& canvas, HomeBuild& b) {
     b.screen.textHint = &ui::Label(hints, "textHint", "∞", {45, 0}, {190, 110}, 72);
 }
 
-// The game's name spelled on letter tiles and word slots, as a word is built in the game.
-void BuildTitle(GameObject& canvas) {
-    GameObject& title = ui::Node(canvas, "Title", {0, 500}, {900, 320});
-    const std::string rows[2] = {"TILE", "MOOR"};
-    for (int r = 0; r < 2; ++r) {
-        for (int i = 0; i < 4; ++i) {
-            Vec2 pos{-255.f + 170.f * i, r == 0 ? 85.f : -85.f};
-            std::string name = "Title" + std::to_string(r * 4 + i);
-            auto& face = r == 0
-                             ? ui::Picture(title, name, "art/tile.svg", pos, {150, 150}, ui::kTile)
-                             : ui::Picture(title, name, "art/slot.svg", pos, {150, 150});
-            face.gameObject().localRotationZ = (i % 2 == 0 ? 3.f : -3.f) * (r == 0 ? 1.f : -1.f);
-            ui::Label(face.gameObject(), "Letter", std::string(1, rows[r][static_cast<size_t>(i)]),
-                      {0, 4}, {150, 150}, 92, Color::White());
-        }
-    }
-}
-
 void BuildModeButtons(GameObject& canvas, HomeBuild& b) {
     HomeEvent& screen = b.screen;
     GameObject& modes = ui::Node(canvas, "Modes", {0, -10}, {1080, 460});
@@ -261,7 +243,7 @@ void BuildHomeScene(engine::World& world) {
     canvas.size = {engine::kCanvasWidth, engine::kCanvasHeight};
     AddThemeBackground(canvas);
     BuildCounters(canvas, b);
-    BuildTitle(canvas);
+    ui::GameTitle(canvas);
     BuildModeButtons(canvas, b);
     BuildMenu(canvas, b);
 

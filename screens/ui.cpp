@@ -58,4 +58,21 @@ engine::Button& IconButton(engine::GameObject& parent, const std::string& name,
     return MakeButton(o, std::move(onClick));
 }
 
+engine::GameObject& GameTitle(engine::GameObject& canvas) {
+    engine::GameObject& title = Node(canvas, "Title", {0, 500}, {900, 320});
+    const std::string rows[2] = {"TILE", "MOOR"};
+    for (int r = 0; r < 2; ++r) {
+        for (int i = 0; i < 4; ++i) {
+            engine::Vec2 pos{-255.f + 170.f * i, r == 0 ? 85.f : -85.f};
+            std::string name = "Title" + std::to_string(r * 4 + i);
+            auto& face = r == 0 ? Picture(title, name, "art/tile.svg", pos, {150, 150}, kTile)
+                                : Picture(title, name, "art/slot.svg", pos, {150, 150});
+            face.gameObject().localRotationZ = (i % 2 == 0 ? 3.f : -3.f) * (r == 0 ? 1.f : -1.f);
+            Label(face.gameObject(), "Letter", std::string(1, rows[r][static_cast<size_t>(i)]),
+                  {0, 4}, {150, 150}, 92, engine::Color::White());
+        }
+    }
+    return title;
+}
+
 }  // namespace tilemoor::ui

@@ -34,4 +34,8 @@ engine::Button& IconButton(engine::GameObject& parent, const std::string& name,
                            const std::string& icon, engine::Vec2 pos, float diameter,
                            engine::Color face, std::function<void()> onClick);
 
+// The game's name spelled on letter tiles and word slots, as a word is built in the game: the
+// object "Title" with the letters "Title0" … "Title7", at the same place on every screen.
+engine::GameObject& GameTitle(engine::GameObject& canvas);
+
 }  // namespace tilemoor::ui
