@@ -33,8 +33,7 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     // Made after the world and so gone before it: its threads post to the world's queue.
     net::HttpRemoteConfig remote(
         {run.remoteConfig.url, run.remoteConfig.timeoutSeconds,
-         engine::Application::TemporaryCachePath(),
-         std::string("Tilemoor/") + TM_VERSION},
+         engine::Application::TemporaryCachePath(), std::string("Tilemoor/") + TM_VERSION},
         [&world](std::function<void()> work) { world.Post(std::move(work)); });
     engine::RemoteConfig::Install(&remote);
     RegisterScenes(world);

@@ -77,9 +77,12 @@ TEST_F(RemoteTuningScriptTest, ALaterFetcherWritesItsStartLineAndGoes) {
     tilemoor::RemoteConfigsManager* first = tilemoor::RemoteConfigsManager::instance;
     ASSERT_NE(first, nullptr);
     world->Create("LaterFetcher").AddComponent<tilemoor::RemoteConfigsManager>();
-    Run("frames 1\nexpect logcount \"ERROR Start\" 3\nexpect logcount \"Start Set\" 1\n"
-        "expect logcount \"FetchRemoteConfiguration\" 3\nwait 1\n"
-        "expect logcount \"ApplyRemoteSettings Remote\" 1\nexpect constant CHAL_COST 7\n");
+    Run("frames 1\n");
+    EXPECT_EQ(LinesWith("ERROR Start"), 3u);  // "Start", "Start Set", and the later one's "Start"
+    EXPECT_EQ(LinesWith("Start Set"), 1u);
+    EXPECT_EQ(LinesWith("FetchRemoteConfiguration"), 3u);  // the first one's three lines
+    Run("wait 1\nexpect constant CHAL_COST 7\n");
+    EXPECT_EQ(LinesWith("ApplyRemoteSettings Remote"), 1u);
     EXPECT_EQ(tilemoor::RemoteConfigsManager::instance, first);
     EXPECT_TRUE(world->FindAll("LaterFetcher").empty());
     // It survives the scene loads that follow.
