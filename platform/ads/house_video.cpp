@@ -8,7 +8,9 @@
 namespace ads {
 
 HouseVideo::HouseVideo(engine::World& world, Options options, uint64_t seed)
-    : world_(world), options_(options), random_(seed), worker_([this] { Run(); }) {}
+    : world_(world), options_(options), random_(seed), worker_([this] { Run(); }) {
+    Card();  // from the start, so that it hears of every pause of the application
+}
 
 HouseVideo::~HouseVideo() {
     {
@@ -17,6 +19,10 @@ HouseVideo::~HouseVideo() {
     }
     wake_.notify_all();
     worker_.join();
+    // The card stays with the world; it no longer reaches this network.
+    card_->onClose = nullptr;
+    card_->onPause = nullptr;
+    world_.Destroy(card_->gameObject());
 }
 
 void HouseVideo::Initialize(const std::string& /*appId*/) {
@@ -88,6 +94,7 @@ HouseVideoCard& HouseVideo::Card() {
     if (card_ == nullptr) {
         card_ = &HouseVideoCard::Create(world_);
         card_->onClose = [this] { Close(); };
+        card_->onPause = [this](bool paused) { SetPaused(paused); };
     }
     return *card_;
 }
@@ -99,7 +106,24 @@ double HouseVideo::Now() const {
 void HouseVideo::After(double delay, std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
-        tasks_.push_back({Now() + std::max(0.0, delay), nextOrder_++, std::move(work)});
+        double now = Now();
+        tasks_.push_back({now + std::max(0.0, delay), now, nextOrder_++, std::move(work)});
+    }
+    wake_.notify_all();
+}
+
+void HouseVideo::SetPaused(bool paused) {
+    {
+        std::lock_guard lock(mutex_);
+        if (paused == paused_) return;
+        paused_ = paused;
+        double now = Now();
+        if (paused) {
+            pausedAt_ = now;
+        } else {
+            // Every task is due as much later as the pause lasted while it waited.
+            for (Task& task : tasks_) task.due += now - std::max(pausedAt_, task.added);
+        }
     }
     wake_.notify_all();
 }
@@ -109,7 +133,7 @@ void HouseVideo::Deliver(std::function<void()> work) { world_.Post(std::move(wor
 void HouseVideo::Run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (tasks_.empty()) {
+        if (tasks_.empty() || paused_) {
             wake_.wait(lock);
             continue;
         }

@@ -7,8 +7,9 @@
 //
 // Its timeline runs on a thread of its own, on the wall clock; every callback reaches the game
 // through the world's main-thread queue, where the events are raised. The card and the state that
-// the game reads (IsLoaded) belong to the main thread. Destroy it before the world; it stops and
-// joins its thread.
+// the game reads (IsLoaded) belong to the main thread. While the application is paused the
+// timeline stands still, as a video does while its game is in the background. Destroy it before
+// the world; it stops and joins its thread.
 
 #include <condition_variable>
 #include <cstdint>
@@ -48,7 +49,8 @@ public:
 
 private:
     struct Task {
-        double due;  // seconds on the worker's clock
+        double due;    // seconds on the worker's clock
+        double added;  // when it was asked for
         uint64_t order;
         std::function<void()> work;  // runs on the worker
     };
@@ -60,6 +62,8 @@ private:
     void After(double delay, std::function<void()> work);
     // From the worker: hands `work` to the main thread.
     void Deliver(std::function<void()> work);
+    // From the main thread: holds the timeline still, or lets it go on where it stood.
+    void SetPaused(bool paused);
 
     // Main-thread side.
     void Close();
@@ -73,6 +77,8 @@ private:
     std::vector<Task> tasks_;
     uint64_t nextOrder_ = 0;
     bool stopping_ = false;
+    bool paused_ = false;
+    double pausedAt_ = 0;
     std::mt19937_64 random_;  // worker only
     const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
     std::thread worker_;

@@ -140,6 +140,10 @@ void HouseVideoCard::Update() {
     if (onFrame) onFrame();
 }
 
+void HouseVideoCard::OnApplicationPause(bool paused) {
+    if (onPause) onPause(paused);
+}
+
 std::string HouseVideoCard::CountdownText(int seconds) {
     return "Reward in " + std::to_string(seconds < 0 ? 0 : seconds) + " s";
 }

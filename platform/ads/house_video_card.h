@@ -25,8 +25,9 @@ public:
 
     static HouseVideoCard& Create(engine::World& world);
 
-    std::function<void()> onClose;  // the close button was pressed
-    std::function<void()> onFrame;  // every frame, shown or not
+    std::function<void()> onClose;             // the close button was pressed
+    std::function<void()> onFrame;             // every frame, shown or not
+    std::function<void(bool paused)> onPause;  // the application was paused or resumed
 
     // Shows the card from the start of the promotion with `seconds` on the countdown.
     void Play(int seconds);
@@ -37,6 +38,7 @@ public:
     bool showing() const;
 
     void Update() override;
+    void OnApplicationPause(bool paused) override;
 
     // The countdown's caption for a number of seconds left (and once the reward is earned).
     static std::string CountdownText(int seconds);

@@ -140,7 +140,19 @@ TEST_F(HouseVideoTest, LoadWhileLoadingJoinsItAndALoadedVideoWaitsForShow) {
     RunFor(200ms);
     EXPECT_EQ(calls, std::vector<std::string>{"loaded"});
     EXPECT_TRUE(video->IsLoaded());
-    EXPECT_EQ(Card(), nullptr);
+    ASSERT_NE(Card(), nullptr);
+    EXPECT_FALSE(Card()->activeInHierarchy());
+}
+
+TEST_F(HouseVideoTest, TimelineStandsStillWhileTheApplicationIsPaused) {
+    Start({0, 0.3, true, 0});
+    video->LoadAd({}, "unit");
+    ASSERT_TRUE(AwaitCall("started"));
+    world->SetPaused(true);
+    RunFor(600ms);  // twice the clip
+    EXPECT_EQ(calls, (std::vector<std::string>{"loaded", "opened", "started"}));
+    world->SetPaused(false);
+    ASSERT_TRUE(AwaitCall("rewarded"));
 }
 
 }  // namespace
