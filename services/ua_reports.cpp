@@ -19,6 +19,15 @@ constexpr const char* kPaidStar = "PAID_STAR";
 
 std::string ModeName(Constant::MODE mode) { return mode == Constant::TIME ? "TIME" : "CLASSIC"; }
 
+// The key of the running ad timer: the scene the video opened in. A video that pays its reward
+// often closes in another scene (the reward loads the game), and its time must still count.
+std::string g_adTimerKey;
+
+// The running ad timer's key, or the open scene's when no video is running.
+std::string AdTimerKey(const engine::World& world) {
+    return g_adTimerKey.empty() ? world.sceneName() : g_adTimerKey;
+}
+
 }  // namespace
 
 void Ads::UAGameStart() { Publisher::GameStarted(); }
@@ -59,7 +68,10 @@ void Ads::UABgChange() {
     GameAnalytics::NewDesignEvent("BG_CHANGE", static_cast<float>(bg));
 }
 
-void Ads::UAVideoOpened() { GameAnalytics::StartTimer(world().sceneName()); }
+void Ads::UAVideoOpened() {
+    g_adTimerKey = world().sceneName();
+    GameAnalytics::StartTimer(g_adTimerKey);
+}
 
 void Ads::UAVideoNotReady() {
     GameAnalytics::NewAdEvent(AdAction::FailedShow, AdType::RewardedVideo, kAdNetworkName,
@@ -72,10 +84,10 @@ void Ads::UAVideoReward() {
 }
 
 void Ads::UAVideoClosed() {
-    const std::string& placement = world().sceneName();
-    double elapsed = GameAnalytics::StopTimer(placement);
-    GameAnalytics::NewAdEvent(AdAction::Show, AdType::RewardedVideo, kAdNetworkName, placement,
-                              elapsed);
+    double elapsed = GameAnalytics::StopTimer(AdTimerKey(world()));
+    g_adTimerKey.clear();
+    GameAnalytics::NewAdEvent(AdAction::Show, AdType::RewardedVideo, kAdNetworkName,
+                              world().sceneName(), elapsed);
 }
 
 void Ads::UAInterstitialFailed() {
@@ -94,9 +106,9 @@ void Ads::OnApplicationFocus(bool focused) {
 void Ads::OnApplicationPause(bool paused) {
     if (!reward) return;
     if (paused)
-        GameAnalytics::PauseTimer(world().sceneName());
+        GameAnalytics::PauseTimer(AdTimerKey(world()));
     else
-        GameAnalytics::ResumeTimer(world().sceneName());
+        GameAnalytics::ResumeTimer(AdTimerKey(world()));
 }
 
 }  // namespace tilemoor

@@ -72,4 +72,19 @@ TEST_F(AdTimerTest, PauseTouchesTheTimerOnlyAfterAVideoWasRequested) {
     EXPECT_EQ(show.fields[3].second, engine::AnalyticsValue(2.0));
 }
 
+TEST_F(AdTimerTest, AVideoThatClosesInAnotherSceneCountsItsWholeTime) {
+    Ads& ads = *Ads::instance;
+    world->RegisterScene("Home", [](engine::World&) {});
+    ads.UAVideoOpened();
+    Frames(30);
+    world->LoadScene("Home");
+    Frames(31);
+    ads.UAVideoClosed();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"timer start", "timer stop", "ad show"}));
+    EXPECT_EQ(events[1].fields[0].second, engine::AnalyticsValue(std::string("Main")));
+    EXPECT_EQ(events[2].fields[2].second, engine::AnalyticsValue(std::string("Home")));
+    // 61 frames, in whole milliseconds.
+    EXPECT_EQ(events[2].fields[3].second, engine::AnalyticsValue(1.017));
+}
+
 }  // namespace
