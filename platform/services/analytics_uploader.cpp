@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -86,7 +87,7 @@ std::string AnalyticsUploader::CaptureEvent(const os::StampedEvent& stamped) {
     properties["$process_person_profile"] = false;
     properties["$lib"] = "tilemoor";
     properties["receiver"] = stamped.event.receiver;
-    properties["game_seconds"] = stamped.event.gameSeconds;
+    properties["game_seconds"] = std::round(stamped.event.gameSeconds * 1000.0) / 1000.0;
     nlohmann::ordered_json fields = os::FieldsJson(stamped.event);
     for (auto& [key, value] : fields.items()) properties[key] = value;
     nlohmann::ordered_json event;
