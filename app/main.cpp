@@ -23,7 +23,6 @@
 #include "platform/engine/analytics.h"
 #include "platform/engine/host.h"
 #include "platform/engine/log.h"
-#include "platform/engine/notifications.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/random.h"
 #include "platform/engine/widgets.h"
@@ -75,7 +74,7 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
 
     engine::World world;
     headless::RecordingScheduler reminders([&world] { return world.time(); });
-    engine::Notifications::Install(&reminders);
+    host.SetNotifications(&reminders);
     ads::ScriptedAdNetwork adNetwork(world, settings.ads.demoVideoSeconds);
     engine::AdNetwork::Install(&adNetwork);
     tilemoor::RegisterScenes(world);
@@ -87,7 +86,7 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     tilemoor::AddAdsCommands(runner, adNetwork);
     int code = runner.Run(script, std::cout, std::cerr);
     engine::AdNetwork::Install(nullptr);
-    engine::Notifications::Install(nullptr);
+    host.SetNotifications(nullptr);
     host.SetAudio(nullptr);
     host.SetApp(nullptr);
     return code;
@@ -261,9 +260,9 @@ int main(int argc, char** argv) {
             .remoteConfig = settings.remoteConfig};
         // Return reminders through the desktop's notifications, for as long as the window runs.
         desktop::DesktopReminders reminders;
-        engine::Notifications::Install(&reminders);
+        host.SetNotifications(&reminders);
         code = tilemoor::RunWindow(run, host);
-        engine::Notifications::Install(nullptr);
+        host.SetNotifications(nullptr);
     }
     engine::Analytics::RemoveSink(eventSink);
     uploader.reset();  // sends what is queued, for a few seconds at most

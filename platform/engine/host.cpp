@@ -27,6 +27,10 @@ NullPictureEncoder& NullPictures() {
     static NullPictureEncoder encoder;
     return encoder;
 }
+NullNotifications& NullScheduler() {
+    static NullNotifications scheduler;
+    return scheduler;
+}
 }  // namespace
 
 HostScope::HostScope(Host host) : previous_(g_host) { g_host = host; }
@@ -41,6 +45,9 @@ void HostScope::SetPrefs(PrefStore* prefs) { g_host.prefs = prefs; }
 void HostScope::SetAudio(AudioBackend* audio) { g_host.audio = audio; }
 void HostScope::SetShare(ShareSheet* share) { g_host.share = share; }
 void HostScope::SetPictures(PictureEncoder* pictures) { g_host.pictures = pictures; }
+void HostScope::SetNotifications(NotificationScheduler* notifications) {
+    g_host.notifications = notifications;
+}
 void HostScope::AddLogSink(Log::Sink sink) { sinks_.push_back(Log::AddSink(std::move(sink))); }
 void HostScope::AdoptLogSinks(const std::vector<int>& ids) {
     sinks_.insert(sinks_.end(), ids.begin(), ids.end());
@@ -51,6 +58,9 @@ PrefStore& HostPrefs() { return g_host.prefs ? *g_host.prefs : NullPrefs(); }
 AudioBackend& HostAudio() { return g_host.audio ? *g_host.audio : NullSound(); }
 ShareSheet& HostShare() { return g_host.share ? *g_host.share : NullShare(); }
 PictureEncoder& HostPictures() { return g_host.pictures ? *g_host.pictures : NullPictures(); }
+NotificationScheduler& HostNotifications() {
+    return g_host.notifications ? *g_host.notifications : NullScheduler();
+}
 
 // ---------------------------------------------------------------- stand-ins
 
@@ -121,6 +131,11 @@ void NullShareSheet::Share(const ShareRequest&, ShareCallback done) {
 std::optional<std::string> NullPictureEncoder::EncodePng(const std::string& asset, int) {
     Log::Error("No picture encoder is installed: " + asset + " cannot be encoded");
     return std::nullopt;
+}
+
+void NullNotifications::Schedule(const Notification&) {
+    if (!said_) Log::Info("No notification scheduler is installed: reminders are dropped");
+    said_ = true;
 }
 
 }  // namespace engine

@@ -1,19 +1,22 @@
 #pragma once
 // The host bundle: everything the game asks of the program that runs it (application services,
-// the preference store, the sound device and the log's destinations), installed together by one
-// HostScope and removed with it. `main` holds one for the whole run; each game test holds one.
+// the preference store, the sound device, the share sheet, the picture encoder, the notification
+// scheduler and the log's destinations), installed together by one HostScope and removed with
+// it. `main` holds one for the whole run; each game test holds one.
 //
 // A part that is not installed is answered by a named null stand-in that says so once in the
 // log: NullAppServices (version "0.0.0", no network, the epoch as the date, URLs only logged),
 // NullPrefStore (values kept in memory for the run only: every write is lost when the process
-// ends), NullAudio (silence), NullShareSheet (nothing is shared), NullPictureEncoder (no PNG). So a forgotten part is visible instead of quietly changing what the
-// game keeps.
+// ends), NullAudio (silence), NullShareSheet (nothing is shared), NullPictureEncoder (no PNG),
+// NullNotifications (reminders dropped). So a forgotten part is visible instead of quietly
+// changing what the game keeps.
 
 #include <vector>
 
 #include "platform/engine/app.h"
 #include "platform/engine/audio_backend.h"
 #include "platform/engine/log.h"
+#include "platform/engine/notifications.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/share.h"
 
@@ -25,6 +28,7 @@ struct Host {
     AudioBackend* audio = nullptr;
     ShareSheet* share = nullptr;
     PictureEncoder* pictures = nullptr;
+    NotificationScheduler* notifications = nullptr;
 };
 
 // Installs a host for its lifetime and puts back the one before it when it ends. Parts that are
@@ -42,6 +46,7 @@ public:
     void SetAudio(AudioBackend* audio);
     void SetShare(ShareSheet* share);
     void SetPictures(PictureEncoder* pictures);
+    void SetNotifications(NotificationScheduler* notifications);
     // Adds a sink for the scope's lifetime.
     void AddLogSink(Log::Sink sink);
     // Takes over sinks already added (by id) so that they go with the scope.
@@ -58,6 +63,7 @@ PrefStore& HostPrefs();
 AudioBackend& HostAudio();
 ShareSheet& HostShare();
 PictureEncoder& HostPictures();
+NotificationScheduler& HostNotifications();
 
 // The stand-ins themselves (tests look at them).
 class NullAppServices final : public AppServices {
@@ -113,6 +119,16 @@ private:
 class NullPictureEncoder final : public PictureEncoder {
 public:
     std::optional<std::string> EncodePng(const std::string& asset, int pixels) override;
+};
+
+// No notification scheduler: reminders are dropped, said once.
+class NullNotifications final : public NotificationScheduler {
+public:
+    void Schedule(const Notification& notification) override;
+    void CancelAll() override {}
+
+private:
+    bool said_ = false;
 };
 
 }  // namespace engine

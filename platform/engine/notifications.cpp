@@ -1,19 +1,13 @@
 #include "platform/engine/notifications.h"
 
+#include "platform/engine/host.h"
+
 namespace engine {
 
-namespace {
-NotificationScheduler* g_scheduler = nullptr;
-}
-
-void Notifications::Install(NotificationScheduler* scheduler) { g_scheduler = scheduler; }
-
 void Notifications::Schedule(const Notification& notification) {
-    if (g_scheduler) g_scheduler->Schedule(notification);
+    HostNotifications().Schedule(notification);
 }
 
-void Notifications::CancelAll() {
-    if (g_scheduler) g_scheduler->CancelAll();
-}
+void Notifications::CancelAll() { HostNotifications().CancelAll(); }
 
 }  // namespace engine

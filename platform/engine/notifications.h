@@ -25,10 +25,9 @@ public:
     virtual void CancelAll() = 0;
 };
 
-// Static front over the installed scheduler. Without one installed, requests are dropped.
+// Static front over the host's scheduler (engine::HostScope::SetNotifications).
 class Notifications {
 public:
-    static void Install(NotificationScheduler* scheduler);
     static void Schedule(const Notification& notification);
     static void CancelAll();
 };
