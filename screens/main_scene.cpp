@@ -14,6 +14,7 @@
 #include "screens/meaning_caption.h"
 #include "screens/scenes.h"
 #include "screens/sound.h"
+#include "screens/tile_look.h"
 #include "screens/ui.h"
 #include "services/ads.h"
 #include "services/analytics.h"
@@ -156,13 +157,19 @@ void Letters(GameObject& canvas, MainWiring& w) {
         auto& face = b.AddComponent<engine::Image>();
         face.sprite = "art/tile.svg";
         face.color = ui::kTile;
+        face.dimsUnderButton = false;
         b.AddComponent<TileInfo>();
         game.buttonAns[i] = &ui::MakeButton(b, [&game, i] { game.OnClickWordBtn(i); });
         game.textAns[i] = &ui::Label(b, "textAns" + std::to_string(i), "", {0, 3},
-                                     {kButtonSize, kButtonSize}, 60, Color::White());
+                                     {kButtonSize, kButtonSize}, 60, ui::kTileText);
+        game.textAns[i]->dimsUnderButton = false;
         auto& mask = ui::Picture(b, "buttonMask" + std::to_string(i), "art/mask.svg", {0, 0},
                                  {kButtonSize, kButtonSize});
         mask.raycastTarget = true;
+        mask.dimsUnderButton = false;
+        auto& look = b.AddComponent<TileLook>();
+        look.button = game.buttonAns[i];
+        look.face = &face;
         game.buttonMask[i] = &mask.gameObject();
     }
     GameObject& handFrame = ui::Node(letters, "HandFrame", {0, kHandFrameY}, {0, 0});

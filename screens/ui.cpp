@@ -69,7 +69,7 @@ engine::GameObject& GameTitle(engine::GameObject& canvas) {
                                 : Picture(title, name, "art/slot.svg", pos, {150, 150});
             face.gameObject().localRotationZ = (i % 2 == 0 ? 3.f : -3.f) * (r == 0 ? 1.f : -1.f);
             Label(face.gameObject(), "Letter", std::string(1, rows[r][static_cast<size_t>(i)]),
-                  {0, 4}, {150, 150}, 92, engine::Color::White());
+                  {0, 4}, {150, 150}, 92, r == 0 ? kTileText : engine::Color::White());
         }
     }
     return title;

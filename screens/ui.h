@@ -10,10 +10,14 @@
 namespace tilemoor::ui {
 
 // The palette shared by the screens.
-inline constexpr engine::Color kInk{0.23f, 0.18f, 0.29f, 1};       // dark plum text
-inline constexpr engine::Color kTeal{0.16f, 0.62f, 0.56f, 1};      // calm accent
-inline constexpr engine::Color kCoral{0.93f, 0.45f, 0.38f, 1};     // warm accent
-inline constexpr engine::Color kTile{0.97f, 0.64f, 0.36f, 1};      // letter tiles
+inline constexpr engine::Color kInk{0.23f, 0.18f, 0.29f, 1};    // dark plum text
+inline constexpr engine::Color kTeal{0.16f, 0.62f, 0.56f, 1};   // calm accent
+inline constexpr engine::Color kCoral{0.93f, 0.45f, 0.38f, 1};  // warm accent
+inline constexpr engine::Color kTile{0.97f, 0.64f, 0.36f, 1};   // letter tiles
+// A letter tile waiting behind the lesson's lock: pale, its letter still readable.
+inline constexpr engine::Color kTileLocked{0.99f, 0.87f, 0.76f, 1};
+// Letters on the tiles (both looks) keep WCAG AA contrast: see tests/game/contrast_test.cpp.
+inline constexpr engine::Color kTileText = kInk;
 inline constexpr engine::Color kShade{0.08f, 0.06f, 0.12f, 0.6f};  // dimming behind popups
 
 engine::GameObject& Node(engine::GameObject& parent, const std::string& name, engine::Vec2 pos,

@@ -33,6 +33,7 @@ public:
     bool bold = false;
     bool richText = true;
     bool raycastTarget = false;
+    bool dimsUnderButton = true;  // drawn dimmed while a button above it is not pressable
     bool wrap = false;
     bool shrinkToFit = false;
 

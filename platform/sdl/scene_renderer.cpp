@@ -135,7 +135,7 @@ void SceneRenderer::Picture(const engine::PictureSpec& picture, const void* who)
 }
 
 void SceneRenderer::Label(const engine::Text& label) {
-    DrawLabel(*object_, transform_, label, dimmed_);
+    DrawLabel(*object_, transform_, label, dimmed_ && label.dimsUnderButton);
 }
 
 void SceneRenderer::DrawFocusMark() {
