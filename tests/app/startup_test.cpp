@@ -20,34 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ProgramOptions;
 using testsupport::RunProgram;
-
-// A fresh folder that others may enter (the unprivileged runs read scripts from it).
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "tm-start-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_exec |
-                                   fs::perms::group_read | fs::perms::others_exec |
-                                   fs::perms::others_read);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    // Writes a script into the folder and returns its path.
-    std::string Script(const std::string& name, const std::string& text) const {
-        fs::path file = path_ / name;
-        std::ofstream(file) << text;
-        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write |
-                                  fs::perms::group_read | fs::perms::others_read);
-        return file.string();
-    }
-
-private:
-    fs::path path_;
-};
+using Folder = testsupport::OpenFolder;
 
 ProgramOptions Offscreen() {
     return {{{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, false};

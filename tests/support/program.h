@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +105,36 @@ private:
     int out_ = -1;
     bool finished_ = false;
     std::string output_;
+};
+
+// A fresh folder that others may enter (the unprivileged runs read scripts from it).
+class OpenFolder {
+public:
+    OpenFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tm-start-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+        std::filesystem::permissions(
+            path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                       std::filesystem::perms::group_read | std::filesystem::perms::others_exec |
+                       std::filesystem::perms::others_read);
+    }
+    ~OpenFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    // Writes a script into the folder and returns its path.
+    std::string Script(const std::string& name, const std::string& text) const {
+        std::filesystem::path file = path_ / name;
+        std::ofstream(file) << text;
+        std::filesystem::permissions(
+            file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                      std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+        return file.string();
+    }
+
+private:
+    std::filesystem::path path_;
 };
 
 inline ProgramRun RunProgram(const std::vector<std::string>& argv,
