@@ -21,6 +21,9 @@ void AddLoadingBar(GameObject& canvas) {
     auto& bar = ui::Picture(canvas, "Rotate", "art/loading_ring.svg", {0, -130}, {230, 230});
     ui::Picture(canvas, "LoadingStar", "art/star.svg", {0, -130}, {96, 96});
     Rotate& rotate = bar.gameObject().AddComponent<Rotate>();
+    // A light pill under the text keeps it legible on every theme, dark ones too.
+    ui::Block(canvas, "LoadingPanel", {0, -320}, {420, 110}, {1, 0.98f, 0.95f, 0.94f}, 55)
+        .raycastTarget = false;
     // Left-aligned from a fixed start, so the word stays put while the dots come and go.
     rotate._textLoading =
         &ui::Label(canvas, "_textLoading", Rotate::kTexts[0], {30, -320}, {360, 100}, 64);

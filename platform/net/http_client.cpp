@@ -113,7 +113,6 @@ Hop RunHop(const HttpRequest& request, const std::string& url, Clock::duration b
     long millis = std::max<long>(
         1,
         static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(budget).count()));
-    char error[CURL_ERROR_SIZE] = {};
     curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -133,13 +132,14 @@ Hop RunHop(const HttpRequest& request, const std::string& url, Clock::duration b
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     hop.code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &hop.status);
     char* location = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
         hop.location = location;
-    hop.error = error[0] ? error : curl_easy_strerror(hop.code);
+    // libcurl's own phrase for the failure: its detailed message names the host, which stays out
+    // of the log with the rest of the address.
+    hop.error = curl_easy_strerror(hop.code);
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
     return hop;

@@ -122,6 +122,7 @@ TEST_F(HttpClientTest, NobodyListeningIsUnreachable) {
     net::HttpResult result = Get("http://127.0.0.1:" + std::to_string(port) + "/config");
     EXPECT_EQ(result.outcome, HttpOutcome::Unreachable);
     EXPECT_FALSE(result.detail.empty());
+    EXPECT_EQ(result.detail.find("127.0.0.1"), std::string::npos) << "the address stays out";
 }
 
 TEST_F(HttpClientTest, AClientThatGoesAwayDeliversNothing) {
