@@ -159,10 +159,10 @@ void BuildExitPopup(GameObject& layer, HomeBuild& b) {
     HomeEvent& screen = b.screen;
     GameObject& popup = HomePopup(layer, "PopupExit", {800, 700}, "art/panel.svg");
     ui::Label(popup, "ExitTitle", "Tilemoor", {0, 262}, {720, 110}, 64, Color::White());
-    b.Caption(popup, kExitQuestion, "ExitQuestion", {0, 60}, {720, 160}, 46);
-    ui::IconButton(popup, "BtnExitYes", "art/icon_check.svg", {-150, -200}, 150, ui::kCoral,
+    b.Caption(popup, kExitQuestion, "ExitQuestion", {0, 50}, {720, 160}, 46);
+    ui::IconButton(popup, "BtnExitYes", "art/icon_check.svg", {-150, -165}, 150, ui::kCoral,
                    [&screen] { screen.BtnExitYes(); });
-    ui::IconButton(popup, "BtnExitNo", "art/icon_close.svg", {150, -200}, 150, ui::kTeal,
+    ui::IconButton(popup, "BtnExitNo", "art/icon_close.svg", {150, -165}, 150, ui::kTeal,
                    [&screen] { screen.BtnExitNo(); });
     screen.PopupExit = &popup;
 }
