@@ -85,14 +85,10 @@ ScriptRunner::ScriptRunner(engine::World& world, headless::HeadlessAppServices& 
         engine::Log::AddSink([this](double t, engine::LogLevel level, std::string_view text) {
             logLines_.push_back(os::FormatLogLine(t, level, text));
         });
-    engine::RemoteConfig::Install(&remoteConfig_);
     RegisterBuiltins();
 }
 
-ScriptRunner::~ScriptRunner() {
-    engine::RemoteConfig::Install(nullptr);
-    engine::Log::RemoveSink(logSink_);
-}
+ScriptRunner::~ScriptRunner() { engine::Log::RemoveSink(logSink_); }
 
 void ScriptRunner::AddCommand(const std::string& name, Command command) {
     commands_[name] = std::move(command);

@@ -62,6 +62,8 @@ public:
     static void Arity(const Args& args, size_t n, const char* usage);
     engine::World& world() { return world_; }
     headless::HeadlessAppServices& app() { return app_; }
+    // The remote configuration the `remote` commands program; its owner puts it on the host
+    // (engine::HostScope::SetRemoteConfig) for as long as the runner lives.
     headless::ScriptedRemoteConfig& remoteConfig() { return remoteConfig_; }
     const std::vector<std::string>& logLines() const { return logLines_; }
 

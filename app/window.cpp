@@ -29,13 +29,13 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
                                {run.ads.demoLoadLatencySeconds, run.ads.demoVideoSeconds,
                                 run.ads.demoFill, run.ads.demoFailShare},
                                seed);
-    engine::AdNetwork::Install(&houseVideo);
+    host.SetAds(&houseVideo);
     // Made after the world and so gone before it: its threads post to the world's queue.
     net::HttpRemoteConfig remote(
         {run.remoteConfig.url, run.remoteConfig.timeoutSeconds,
          engine::Application::TemporaryCachePath(), std::string("Tilemoor/") + TM_VERSION},
         [&world](std::function<void()> work) { world.Post(std::move(work)); });
-    engine::RemoteConfig::Install(&remote);
+    host.SetRemoteConfig(&remote);
     RegisterScenes(world);
     world.LoadScene(FirstScene());
     frontend::FrontEndOptions options;
@@ -54,8 +54,8 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
         host.SetAudio(nullptr);
         if (!run.windowFile.empty()) SaveWindowPlacement(run.windowFile, frontEnd.placement());
     }
-    engine::AdNetwork::Install(nullptr);
-    engine::RemoteConfig::Install(nullptr);
+    host.SetRemoteConfig(nullptr);
+    host.SetAds(nullptr);
     host.SetApp(nullptr);
     return code;
 }

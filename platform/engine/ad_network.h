@@ -57,33 +57,24 @@ public:
     virtual void Initialize(const std::string& appId) = 0;
     virtual RewardedVideoAd& RewardedVideo() = 0;
 
-    // The installed network; with none installed, a network that has no videos: every load
-    // fails on the next frame.
+    // The host's network (engine::HostScope); with none installed, NullAdNetwork. A network
+    // stays on the host only while it lives: take it off before it goes, and users that hold its
+    // rewarded-video object let go of it then.
     static AdNetwork& Current();
-    // A network stays installed only while it lives: uninstall it (Install(nullptr)) before it
-    // goes, and users that hold its rewarded-video object let go of it then.
-    static void Install(AdNetwork* network) { installed_ = network; }
-
-private:
-    static inline AdNetwork* installed_ = nullptr;
 };
 
-// The network of a host that has none.
-class NoAdNetwork final : public AdNetwork, public RewardedVideoAd {
+// The network of a host that has none: it has no videos, so every load fails on the next frame
+// (the first load says once that no network is installed).
+class NullAdNetwork final : public AdNetwork, public RewardedVideoAd {
 public:
     void Initialize(const std::string&) override {}
     RewardedVideoAd& RewardedVideo() override { return *this; }
-    void LoadAd(const AdRequest&, const std::string&) override {
-        if (World* world = World::CurrentOrNull())
-            world->Post([this] { OnAdFailedToLoad.Raise("no ad network"); });
-    }
+    void LoadAd(const AdRequest&, const std::string&) override;
     bool IsLoaded() const override { return false; }
     void Show() override {}
-};
 
-inline AdNetwork& AdNetwork::Current() {
-    static NoAdNetwork none;
-    return installed_ ? *installed_ : none;
-}
+private:
+    bool said_ = false;
+};
 
 }  // namespace engine

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/engine/ad_network.h"
+#include "platform/engine/remote_config.h"
+
 namespace engine {
 
 namespace {
@@ -31,6 +34,14 @@ NullNotifications& NullScheduler() {
     static NullNotifications scheduler;
     return scheduler;
 }
+NullAdNetwork& NullAds() {
+    static NullAdNetwork network;
+    return network;
+}
+NullRemoteConfig& NullConfig() {
+    static NullRemoteConfig service;
+    return service;
+}
 }  // namespace
 
 HostScope::HostScope(Host host) : previous_(g_host) { g_host = host; }
@@ -48,6 +59,11 @@ void HostScope::SetPictures(PictureEncoder* pictures) { g_host.pictures = pictur
 void HostScope::SetNotifications(NotificationScheduler* notifications) {
     g_host.notifications = notifications;
 }
+void HostScope::SetAds(AdNetwork* ads) { g_host.ads = ads; }
+void HostScope::SetRemoteConfig(RemoteConfigService* remoteConfig) {
+    g_host.remoteConfig = remoteConfig;
+}
+Host HostScope::Installed() { return g_host; }
 void HostScope::AddLogSink(Log::Sink sink) { sinks_.push_back(Log::AddSink(std::move(sink))); }
 void HostScope::AdoptLogSinks(const std::vector<int>& ids) {
     sinks_.insert(sinks_.end(), ids.begin(), ids.end());
@@ -58,6 +74,10 @@ PrefStore& HostPrefs() { return g_host.prefs ? *g_host.prefs : NullPrefs(); }
 AudioBackend& HostAudio() { return g_host.audio ? *g_host.audio : NullSound(); }
 ShareSheet& HostShare() { return g_host.share ? *g_host.share : NullShare(); }
 PictureEncoder& HostPictures() { return g_host.pictures ? *g_host.pictures : NullPictures(); }
+AdNetwork& HostAds() { return g_host.ads ? *g_host.ads : NullAds(); }
+RemoteConfigService& HostRemoteConfig() {
+    return g_host.remoteConfig ? *g_host.remoteConfig : NullConfig();
+}
 NotificationScheduler& HostNotifications() {
     return g_host.notifications ? *g_host.notifications : NullScheduler();
 }

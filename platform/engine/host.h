@@ -1,14 +1,16 @@
 #pragma once
 // The host bundle: everything the game asks of the program that runs it (application services,
 // the preference store, the sound device, the share sheet, the picture encoder, the notification
-// scheduler and the log's destinations), installed together by one HostScope and removed with
+// scheduler, the rewarded-video network, the remote configuration service and the log's
+// destinations), installed together by one HostScope and removed with
 // it. `main` holds one for the whole run; each game test holds one.
 //
 // A part that is not installed is answered by a named null stand-in that says so once in the
 // log: NullAppServices (version "0.0.0", no network, the epoch as the date, URLs only logged),
 // NullPrefStore (values kept in memory for the run only: every write is lost when the process
 // ends), NullAudio (silence), NullShareSheet (nothing is shared), NullPictureEncoder (no PNG),
-// NullNotifications (reminders dropped). So a forgotten part is visible instead of quietly
+// NullNotifications (reminders dropped), NullAdNetwork (every video load fails) and
+// NullRemoteConfig (a fetch never completes; the built-in tuning stays). So a forgotten part is visible instead of quietly
 // changing what the game keeps.
 
 #include <vector>
@@ -22,6 +24,9 @@
 
 namespace engine {
 
+class AdNetwork;
+class RemoteConfigService;
+
 struct Host {
     AppServices* app = nullptr;
     PrefStore* prefs = nullptr;
@@ -29,6 +34,8 @@ struct Host {
     ShareSheet* share = nullptr;
     PictureEncoder* pictures = nullptr;
     NotificationScheduler* notifications = nullptr;
+    AdNetwork* ads = nullptr;
+    RemoteConfigService* remoteConfig = nullptr;
 };
 
 // Installs a host for its lifetime and puts back the one before it when it ends. Parts that are
@@ -47,6 +54,10 @@ public:
     void SetShare(ShareSheet* share);
     void SetPictures(PictureEncoder* pictures);
     void SetNotifications(NotificationScheduler* notifications);
+    void SetAds(AdNetwork* ads);
+    void SetRemoteConfig(RemoteConfigService* remoteConfig);
+    // The host installed now, for a scope that changes only some of its parts.
+    static Host Installed();
     // Adds a sink for the scope's lifetime.
     void AddLogSink(Log::Sink sink);
     // Takes over sinks already added (by id) so that they go with the scope.
@@ -64,6 +75,8 @@ AudioBackend& HostAudio();
 ShareSheet& HostShare();
 PictureEncoder& HostPictures();
 NotificationScheduler& HostNotifications();
+AdNetwork& HostAds();
+RemoteConfigService& HostRemoteConfig();
 
 // The stand-ins themselves (tests look at them).
 class NullAppServices final : public AppServices {

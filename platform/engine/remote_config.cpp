@@ -1,42 +1,31 @@
 #include "platform/engine/remote_config.h"
 
+#include "platform/engine/host.h"
 #include "platform/engine/log.h"
 
 namespace engine {
 
-namespace {
-
-// Nothing to reach: a fetch never completes and the built-in configuration stays.
-class NoRemoteConfig final : public RemoteConfigService {
-public:
-    void Fetch(Done) override {}
-    ConfigEndpoint Endpoint() const override { return ConfigEndpoint::None; }
-};
-
-NoRemoteConfig g_none;
-RemoteConfigService* g_service = &g_none;
-
-}  // namespace
-
-void RemoteConfig::Install(RemoteConfigService* service) {
-    g_service = service ? service : &g_none;
+void NullRemoteConfig::Fetch(Done) {
+    if (said_) return;
+    said_ = true;
+    Log::Info("No remote configuration service is installed: the built-in tuning stays");
 }
 
 void RemoteConfig::FetchConfigs(const UserAttributes&, const AppAttributes&) {
-    g_service->Fetch([](ConfigResponse response) { FetchCompleted.Raise(response); });
+    HostRemoteConfig().Fetch([](ConfigResponse response) { FetchCompleted.Raise(response); });
 }
 
-ConfigOrigin RemoteConfig::Origin() { return g_service->current().origin; }
+ConfigOrigin RemoteConfig::Origin() { return HostRemoteConfig().current().origin; }
 
 int32_t RemoteConfig::GetInt(std::string_view key, int32_t fallback) {
-    const ConfigValues& values = g_service->current().values;
+    const ConfigValues& values = HostRemoteConfig().current().values;
     auto it = values.find(key);
     return it == values.end() ? fallback : it->second;
 }
 
-std::string RemoteConfig::AssignmentId() { return g_service->current().assignmentId; }
+std::string RemoteConfig::AssignmentId() { return HostRemoteConfig().current().assignmentId; }
 
-ConfigEndpoint RemoteConfig::Endpoint() { return g_service->Endpoint(); }
+ConfigEndpoint RemoteConfig::Endpoint() { return HostRemoteConfig().Endpoint(); }
 
 const char* RemoteConfig::OriginName(ConfigOrigin origin) {
     switch (origin) {

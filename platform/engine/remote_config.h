@@ -5,9 +5,9 @@
 // delivered (Remote). A fetch asks for a fresh one; when it completes, on the main thread, the
 // service has updated its current configuration and raises FetchCompleted with the outcome.
 //
-// The game reaches the installed service through the static `RemoteConfig` front. With none
-// installed, a built-in service answers: nothing to reach, origin Default, no values, and a
-// fetch never completes.
+// The game reaches the host's service (engine::HostScope) through the static `RemoteConfig`
+// front. With none installed, NullRemoteConfig answers: nothing to reach, origin Default, no
+// values, and a fetch never completes.
 
 #include <cstdint>
 #include <functional>
@@ -61,14 +61,22 @@ protected:
     ConfigSnapshot current_;
 };
 
-// Static front over the installed service.
+// The service of a host that has none: nothing to reach, so a fetch never completes and the
+// built-in configuration stays (the first fetch says so once).
+class NullRemoteConfig final : public RemoteConfigService {
+public:
+    void Fetch(Done done) override;
+    ConfigEndpoint Endpoint() const override { return ConfigEndpoint::None; }
+
+private:
+    bool said_ = false;
+};
+
+// Static front over the host's service.
 class RemoteConfig {
 public:
     // Raised on the main thread each time a fetch completes.
     static inline StaticEvent<ConfigResponse> FetchCompleted;
-
-    // Installs the service the front uses; the caller keeps it alive. Null: the built-in one.
-    static void Install(RemoteConfigService* service);
 
     static void FetchConfigs(const UserAttributes& user, const AppAttributes& app);
     static ConfigOrigin Origin();

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/ad_network.h"
 #include "platform/engine/app.h"
 #include "platform/engine/prefs.h"
+#include "platform/engine/remote_config.h"
 #include "platform/engine/widgets.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/world_fixture.h"
@@ -82,6 +84,38 @@ TEST_F(HostScopeTest, InstallsEveryPartAndRestoresTheOuterHostWhenItEnds) {
     // The outer host has no services: the null stand-in answers.
     EXPECT_EQ(engine::Application::Version(), "0.0.0");
     EXPECT_EQ(engine::Application::InternetReachability(), engine::Reachability::NotReachable);
+}
+
+// The stand-ins of the outside services: loads fail on the next frame and fetches never end,
+// each said once however often it is asked.
+TEST_F(HostScopeTest, NullAdNetworkAndRemoteConfigSayOnceWhatTheyCannotDo) {
+    LogCapture log;
+    struct Counter {
+        int failures = 0;
+        void Failed(const std::string&) { ++failures; }
+    } counter;
+    engine::NullAdNetwork ads;
+    ads.RewardedVideo().OnAdFailedToLoad.Subscribe(&counter, &Counter::Failed);
+    ads.RewardedVideo().LoadAd({}, "unit");
+    ads.RewardedVideo().LoadAd({}, "unit");
+    EXPECT_EQ(counter.failures, 0);  // never from inside LoadAd
+    Frames(1);
+    EXPECT_EQ(counter.failures, 2);
+    engine::NullRemoteConfig config;
+    bool done = false;
+    config.Fetch([&](engine::ConfigResponse) { done = true; });
+    config.Fetch([&](engine::ConfigResponse) { done = true; });
+    Frames(2);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(config.Endpoint(), engine::ConfigEndpoint::None);
+    size_t adLines = 0, configLines = 0;
+    for (auto& line : log.lines()) {
+        adLines += line.text.find("No ad network is installed") != std::string::npos;
+        configLines +=
+            line.text.find("No remote configuration service is installed") != std::string::npos;
+    }
+    EXPECT_EQ(adLines, 1u);
+    EXPECT_EQ(configLines, 1u);
 }
 
 TEST(HostScope, LogSinksGoWithTheScope) {

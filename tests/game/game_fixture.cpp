@@ -18,6 +18,7 @@ void GameTest::SetUp() {
     world = std::make_unique<engine::World>();
     tilemoor::RegisterScenes(*world);
     runner = std::make_unique<tilemoor::ScriptRunner>(*world, *app);
+    host->SetRemoteConfig(&runner->remoteConfig());
     tilemoor::AddGameCommands(*runner, TM_ASSET_DIR);
     reportSink = engine::Analytics::AddSink(
         [this](const engine::AnalyticsEvent& e) { reports.push_back(e); });
@@ -25,6 +26,7 @@ void GameTest::SetUp() {
 
 void GameTest::TearDown() {
     engine::Analytics::RemoveSink(reportSink);
+    host->SetRemoteConfig(nullptr);
     runner.reset();
     world.reset();
     host.reset();

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "data/constant.h"
+#include "platform/engine/host.h"
 #include "platform/engine/log.h"
 #include "services/remote_configs_manager.h"
 #include "tests/net/test_server.h"
@@ -71,7 +73,7 @@ protected:
         service = std::make_unique<net::HttpRemoteConfig>(
             net::HttpRemoteConfig::Options{url, timeout, cacheDir, "Tilemoor/test"},
             [w = world.get()](std::function<void()> work) { w->Post(std::move(work)); });
-        engine::RemoteConfig::Install(service.get());
+        host.emplace(engine::Host{.remoteConfig = service.get()});
         world->RegisterScene("Loading", [](engine::World& w) {
             w.Create("RemoteConfigsManager").AddComponent<tilemoor::RemoteConfigsManager>();
         });
@@ -82,7 +84,7 @@ protected:
     void Quit() {
         service.reset();
         world.reset();
-        engine::RemoteConfig::Install(nullptr);
+        host.reset();
     }
     bool Logged(const std::string& text) const {
         return std::find(lines.begin(), lines.end(), text) != lines.end();
@@ -108,6 +110,7 @@ protected:
     std::vector<std::string> lines;
     std::unique_ptr<engine::World> world;
     std::unique_ptr<net::HttpRemoteConfig> service;
+    std::optional<engine::HostScope> host;
 };
 
 TEST_F(RemoteTuningTest, ADocumentOnThisMachineIsAppliedKeptAndStartsTheNextLaunch) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/constant.h"
 #include "platform/ads/scripted_ad_network.h"
+#include "platform/engine/host.h"
 #include "platform/engine/log.h"
 #include "services/ads.h"
 #include "services/loading.h"
@@ -25,7 +27,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         network = std::make_unique<ads::ScriptedAdNetwork>(*world, 5);
-        engine::AdNetwork::Install(network.get());
+        host.emplace(engine::Host{.ads = network.get()});
         logSink = engine::Log::AddSink([this](double t, engine::LogLevel, std::string_view text) {
             log.emplace_back(text);
             if (text == "reward load fail") failTimes.push_back(t);
@@ -43,7 +45,7 @@ protected:
     }
     void TearDown() override {
         world.reset();
-        engine::AdNetwork::Install(nullptr);
+        host.reset();
         network.reset();
         engine::Log::RemoveSink(logSink);
     }
@@ -57,6 +59,7 @@ protected:
     }
 
     std::unique_ptr<ads::ScriptedAdNetwork> network;
+    std::optional<engine::HostScope> host;
     Loading* loading = nullptr;
     std::vector<int> btnPlay;
     std::vector<std::string> log;
