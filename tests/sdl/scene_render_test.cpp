@@ -1,6 +1,7 @@
 // Renders a small scene to PNG and reads the pixels back: plain, rounded, SVG and rotated
 // images, preserved aspect, labels (rich text, alignment, Devanagari shaping), dimmed buttons,
-// the letterbox bars, and missing assets that are skipped with one log line each.
+// the letterbox bars, missing assets that are skipped with one log line each, and the hover,
+// press and focus feedback.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -339,6 +340,61 @@ TEST_F(SceneRenderTest, SkipsMissingAssetsWithOneErrorLineEach) {
     EXPECT_TRUE(Near(png.AtCanvas({0, 400}), kBackground));
     EXPECT_TRUE(Near(png.AtCanvas({0, 0}), kBackground));
     EXPECT_TRUE(Near(png.AtCanvas({0, -400}), {0.9f, 0.1f, 0.1f, 1}));
+}
+
+// Hover, press and focus feedback is drawn only: the button grows under the pointer, shrinks and
+// darkens while held, and the focused one wears a ring beyond its rectangle; the world's objects
+// and timing stay as they were, and only the release clicks.
+TEST_F(SceneRenderTest, FeedbackIsDrawnOnlyAndChangesNothingInTheWorld) {
+    int clicks = 0;
+    LoadScene("Scene", [&clicks](engine::World& w) {
+        auto& bg =
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+        bg.AddComponent<engine::SpriteRenderer>().color = kBackground;
+        auto& plate = Place(w.Create("Plate"), {0, 0}, {400, 160});
+        AddImage(plate, Color::White());
+        plate.AddComponent<engine::Button>().onClick = [&clicks] { ++clicks; };
+    });
+    auto render = [&](const char* name) {
+        const std::string path = kOutput + "/feedback_" + name + ".png";
+        EXPECT_TRUE(frontend::RenderToPng(*world, kFixtures, kWidth, kHeight, path));
+        return path;
+    };
+    engine::GameObject& plate = *world->FindAll("Plate").front();
+    world->Step(1.0 / 60);
+    const double idle = world->IdleSeconds();
+
+    Png plain(render("plain"));
+    ASSERT_TRUE(plain.ok());
+    const Box around = DeviceBox(plain, {0, 0}, {700, 400});
+    const int width = InkIn(plain, around).width();
+    EXPECT_NEAR(width, 400 * plain.view().scale, 3);
+
+    world->PointerHover({0, 0});
+    EXPECT_EQ(world->IdleSeconds(), idle) << "hovering needs no frame of the world";
+    Png hovered(render("hovered"));
+    EXPECT_NEAR(InkIn(hovered, around).width(), width * frontend::kHoverScale, 3);
+    EXPECT_TRUE(Near(hovered.AtCanvas({0, 0}), Color::White()));
+
+    world->PointerDown({0, 0});
+    world->Step(1.0 / 60);
+    Png held(render("held"));
+    EXPECT_NEAR(InkIn(held, around).width(), width * frontend::kPressScale, 3);
+    const float tint = frontend::kPressTint;
+    EXPECT_TRUE(Near(held.AtCanvas({0, 0}), {tint, tint, tint, 1}));
+    EXPECT_EQ(clicks, 0);
+
+    world->PointerUp({0, 0});
+    world->PointerLeave();
+    world->FocusKey(engine::FocusMove::Next);
+    world->Step(1.0 / 60);
+    EXPECT_EQ(clicks, 1);
+    Png focused(render("focused"));
+    EXPECT_GT(InkIn(focused, around).width(), width * frontend::kHoverScale + 10)
+        << "the ring lies outside the button";
+
+    EXPECT_EQ(plate.localScale.x, 1.f);
+    EXPECT_EQ(plate.localScale.y, 1.f);
 }
 
 }  // namespace
