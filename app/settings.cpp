@@ -14,6 +14,7 @@
 #include <toml++/toml.h>
 
 #include "platform/engine/log.h"
+#include "platform/net/http_client.h"
 
 namespace tilemoor {
 namespace {
@@ -37,6 +38,26 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
+// Characters no text setting may hold, since they hide or reorder what is shown: C0 and C1 control
+// characters (tabs included) and the marks, embeddings, overrides and isolates of text direction.
+bool HasHiddenControl(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        auto next = [&](size_t k) {
+            return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+        };
+        if (c < 0x20 || c == 0x7f) return true;
+        if (c == 0xc2 && next(1) >= 0x80 && next(1) <= 0x9f) return true;  // U+0080..U+009F
+        if (c == 0xd8 && next(1) == 0x9c) return true;                     // U+061C
+        if (c == 0xe2 && next(1) == 0x80 &&
+            (next(2) == 0x8e || next(2) == 0x8f || (next(2) >= 0xaa && next(2) <= 0xae)))
+            return true;  // U+200E, U+200F, U+202A..U+202E
+        if (c == 0xe2 && next(1) == 0x81 && next(2) >= 0xa6 && next(2) <= 0xa9)
+            return true;  // U+2066..U+2069
+    }
+    return false;
+}
+
 // Characters that cannot appear in an address: blanks and control characters.
 bool HasBlankOrControl(std::string_view text) {
     for (unsigned char c : text) {
@@ -53,21 +74,10 @@ bool IsWebAddress(const std::string& text) {
 }
 
 // An address the game may send data to or take tuning from: empty (nothing is contacted),
-// https, or plain http only to this machine. A user name in the address ("http://localhost:1@host")
-// would move the host elsewhere, so plain http takes none.
+// https, or plain http only to this machine, with no user name or password, as libcurl itself
+// reads the address (so "http://localhost:80@other.example/" is not this machine).
 bool IsServiceAddress(const std::string& text) {
-    if (text.empty()) return true;
-    if (HasBlankOrControl(text)) return false;
-    if (StartsWith(text, "https://")) return text.size() > 8;
-    std::string_view authority = std::string_view(text).substr(0, text.find('/', 7));
-    if (authority.find('@') != std::string_view::npos) return false;
-    for (std::string_view local : {"http://localhost", "http://127.0.0.1", "http://[::1]"}) {
-        if (StartsWith(text, local)) {
-            char next = text.size() > local.size() ? text[local.size()] : '/';
-            if (next == '/' || next == ':') return true;
-        }
-    }
-    return false;
+    return text.empty() || (!HasBlankOrControl(text) && net::IsAllowedUrl(text));
 }
 
 // name@domain, without blanks.
@@ -138,6 +148,8 @@ std::string Apply(const Field& field, const toml::node& node) {
     if (auto* text = std::get_if<std::string*>(&field.target)) {
         const auto* value = node.as_string();
         if (value == nullptr) return std::string("should be text, not ") + TypeName(node);
+        if (HasHiddenControl(value->get()))
+            return "must not hold control characters or text-direction marks";
         if (field.rule.text && !field.rule.text(value->get())) return field.rule.reason;
         **text = value->get();
     } else if (auto* number = std::get_if<double*>(&field.target)) {
@@ -225,6 +237,13 @@ Settings Settings::Load(const std::filesystem::path& file) {
         std::stable_sort(complaints.begin(), complaints.end(),
                          [](const Complaint& a, const Complaint& b) { return a.line < b.line; });
         for (const Complaint& complaint : complaints) engine::Log::Error(complaint.text);
+        using std::filesystem::perms;
+        if (!settings.analytics.apiKey.empty() &&
+            (status.permissions() & (perms::group_read | perms::others_read)) != perms::none) {
+            engine::Log::Error("Settings file " + path +
+                               " holds a key and can be read by other users of this computer; "
+                               "make it private (chmod 600)");
+        }
     } catch (const toml::parse_error& error) {
         const auto& begin = error.source().begin;
         engine::Log::Error("Settings file " + path + ", line " + std::to_string(begin.line) +

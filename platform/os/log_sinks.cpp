@@ -58,13 +58,27 @@ std::string FormatLogLine(double gameSeconds, engine::LogLevel level, std::strin
     line += engine::Log::LevelName(level);
     line.push_back(' ');
     line.reserve(line.size() + text.size());
-    for (char c : text) {
+    // Every control character is escaped, so a line is one line and shows what it holds: line
+    // breaks as \n and \r, other C0 controls, DEL and C1 controls (U+0080..U+009F) as \xNN.
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
         if (c == '\n') {
             line += "\\n";
         } else if (c == '\r') {
             line += "\\r";
+        } else if (c < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            line += escaped;
+        } else if (c == 0xc2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                          static_cast<unsigned char>(text[++i]));
+            line += escaped;
         } else {
-            line.push_back(c);
+            line.push_back(static_cast<char>(c));
         }
     }
     return line;

@@ -25,6 +25,11 @@ TEST(LogSinks, LineFormat) {
         {3.14159, LogLevel::Error, "Start Set", "3.142 ERROR Start Set"},
         {125.5, LogLevel::Info, "", "125.500 INFO "},
         {1.0, LogLevel::Error, "two\nlines\r", "1.000 ERROR two\\nlines\\r"},
+        // Every other control character is escaped too; other text, Devanagari included, stays.
+        {2.0, LogLevel::Info, std::string("tab\there\x1b[31mred\x7f\0end", 21),
+         "2.000 INFO tab\\x09here\\x1b[31mred\\x7f\\x00end"},
+        {2.0, LogLevel::Info, "next\xc2\x85line \xc2\xa0 \xe0\xa4\x95",
+         "2.000 INFO next\\u0085line \xc2\xa0 \xe0\xa4\x95"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(os::FormatLogLine(c.seconds, c.level, c.text), c.line);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os_test_util.h"
@@ -16,6 +18,13 @@ namespace {
 using tilemoor::Settings;
 
 // True when some line holds every one of `parts`.
+// Writes a settings file readable by its owner only, as a file that holds a key should be.
+void WriteSettings(const std::filesystem::path& file, std::string_view content) {
+    ostest::WriteFile(file, content);
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 bool AnyLineHas(const std::vector<std::string>& lines, std::initializer_list<std::string> parts) {
     for (const std::string& line : lines) {
         bool all = true;
@@ -41,7 +50,7 @@ TEST(Settings, MissingFileGivesTheDefaultsSilently) {
 TEST(Settings, EveryKeyIsRead) {
     ostest::TempDir dir;
     const auto file = dir.path() / Settings::kFileName;
-    ostest::WriteFile(file, R"(# a complete file
+    WriteSettings(file, R"(# a complete file
 [store]
 rate_url = "https://store.example/tilemoor"
 download_url = "https://get.example/tilemoor"
@@ -106,7 +115,7 @@ TEST(Settings, MalformedFileNamesFileAndLineAndAllDefaultsApply) {
         SCOPED_TRACE(c.name);
         ostest::TempDir dir;
         const auto file = dir.path() / Settings::kFileName;
-        ostest::WriteFile(file, c.content);
+        WriteSettings(file, c.content);
         ostest::LogCapture log;
         EXPECT_EQ(Settings::Load(file), Settings());
         std::vector<std::string> errors = log.Errors();
@@ -152,12 +161,28 @@ TEST(Settings, BadValueKeepsThatKeysDefaultAndNamesFileLineAndKey) {
          [](Settings& s) { s.contact.artSite = "https://ok.example"; }},
         {"[contact]\nart_site = \"https://ok.example\"\nmail = \"MARK@x.example\"\n",
          "contact.mail", [](Settings& s) { s.contact.artSite = "https://ok.example"; }},
+        // The address as libcurl reads it: a user name moves the host off this machine.
+        {"[remote_config]\ntimeout_seconds = 2\nurl = \"http://localhost:80@MARK.example/\"\n",
+         "remote_config.url", [](Settings& s) { s.remoteConfig.timeoutSeconds = 2; }},
+        {"[remote_config]\ntimeout_seconds = 2\nurl = \"http://127.0.0.1.MARK.example/\"\n",
+         "remote_config.url", [](Settings& s) { s.remoteConfig.timeoutSeconds = 2; }},
+        {"[analytics]\napi_key = \"k\"\nurl = \"https://user:MARK@ok.example/\"\n", "analytics.url",
+         [](Settings& s) { s.analytics.apiKey = "k"; }},
+        // Hidden characters: C1 controls, direction overrides and isolates, C0 controls.
+        {"[contact]\nart_site = \"https://ok.example\"\nemail = \"MARK\\u0085@x.example\"\n",
+         "contact.email", [](Settings& s) { s.contact.artSite = "https://ok.example"; }},
+        {"[contact]\nemail = \"a@ok.example\"\nart_site = \"https://ok.example/\\u202eMARK\"\n",
+         "contact.art_site", [](Settings& s) { s.contact.email = "a@ok.example"; }},
+        {"[ads]\ndemo_fill = false\napp_id = \"MARK\\u2067x\"\n", "ads.app_id",
+         [](Settings& s) { s.ads.demoFill = false; }},
+        {"[analytics]\nurl = \"https://ok.example\"\napi_key = \"k\\tMARK\"\n", "analytics.api_key",
+         [](Settings& s) { s.analytics.url = "https://ok.example"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         ostest::TempDir dir;
         const auto file = dir.path() / Settings::kFileName;
-        ostest::WriteFile(file, c.content);
+        WriteSettings(file, c.content);
         ostest::LogCapture log;
         Settings loaded = Settings::Load(file);
 
@@ -171,12 +196,53 @@ TEST(Settings, BadValueKeepsThatKeysDefaultAndNamesFileLineAndKey) {
     }
 }
 
+TEST(Settings, ThisMachineOverPlainHttpIsReadAsLibcurlReadsIt) {
+    for (const char* url : {"http://LOCALHOST:8080/", "http://[::1]/config", "http://127.0.0.1"}) {
+        SCOPED_TRACE(url);
+        ostest::TempDir dir;
+        const auto file = dir.path() / Settings::kFileName;
+        WriteSettings(file, std::string("[remote_config]\nurl = \"") + url + "\"\n");
+        ostest::LogCapture log;
+        EXPECT_EQ(Settings::Load(file).remoteConfig.url, url);
+        EXPECT_TRUE(log.Errors().empty());
+    }
+}
+
+TEST(Settings, AKeyInAFileOthersMayReadIsWarnedAbout) {
+    struct Case {
+        const char* content;
+        std::filesystem::perms rights;
+        bool warned;
+    };
+    using std::filesystem::perms;
+    const Case cases[] = {
+        {"[analytics]\napi_key = \"MARK\"\n", perms::owner_read | perms::others_read, true},
+        {"[analytics]\napi_key = \"MARK\"\n", perms::owner_read | perms::group_read, true},
+        {"[analytics]\napi_key = \"MARK\"\n", perms::owner_read | perms::owner_write, false},
+        {"[ads]\napp_id = \"x\"\n", perms::owner_read | perms::others_read, false},
+    };
+    for (const Case& c : cases) {
+        ostest::TempDir dir;
+        const auto file = dir.path() / Settings::kFileName;
+        WriteSettings(file, c.content);
+        std::filesystem::permissions(file, c.rights);
+        ostest::LogCapture log;
+        Settings::Load(file);
+        std::vector<std::string> errors = log.Errors();
+        EXPECT_EQ(errors.size(), c.warned ? 1u : 0u) << c.content;
+        if (c.warned && !errors.empty()) {
+            EXPECT_TRUE(AnyLineHas(errors, {file.string(), "can be read by other users"}));
+            EXPECT_EQ(errors[0].find("MARK"), std::string::npos);
+        }
+    }
+}
+
 TEST(Settings, UnknownTablesAreReportedAndTheRestApplies) {
     ostest::TempDir dir;
     const auto file = dir.path() / Settings::kFileName;
-    ostest::WriteFile(file,
-                      "rate_url = \"https://a.example\"\n[adds]\napp_id = \"x\"\n"
-                      "[ads]\napp_id = \"kept\"\n");
+    WriteSettings(file,
+                  "rate_url = \"https://a.example\"\n[adds]\napp_id = \"x\"\n"
+                  "[ads]\napp_id = \"kept\"\n");
     ostest::LogCapture log;
     Settings s = Settings::Load(file);
     EXPECT_EQ(s.ads.appId, "kept");
