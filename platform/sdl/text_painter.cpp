@@ -237,6 +237,9 @@ std::vector<std::vector<TextPainter::Piece>> TextPainter::Wrap(std::vector<Piece
         for (; i < end; ++i) lines.back().push_back(atoms[i].piece);
         lineWidth += wordWidth;
     }
+    // A line of spaces only keeps its height, as it has unwrapped.
+    if (lines.back().empty())
+        lines.back().push_back({line.front().font, "", line.front().style, 0});
     // Pieces of one font and style that ended up side by side are shaped together again.
     for (auto& pieces : lines) {
         std::vector<Piece> merged;
