@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/scroll_view.h"
 #include "platform/engine/widgets.h"
 #include "platform/engine/world.h"
 
@@ -54,12 +55,41 @@ bool ReadsBefore(Vec2 l, Vec2 r) {
     return l.x < r.x;
 }
 
+bool IsWithin(const GameObject* o, const GameObject& ancestor) {
+    for (; o; o = o->parent())
+        if (o == &ancestor) return true;
+    return false;
+}
+
+// The scroll view that clips the button out of sight, when a press on the visible part of the
+// view would reach the view (so scrolling would bring the button into reach); else null.
+ScrollView* ScrolledAway(const World& world, const Button& button) {
+    ScrollView* view = button.gameObject().GetComponentInParent<ScrollView>();
+    if (!view || !view->IsLive() || !view->content) return nullptr;
+    Rect r = view->gameObject().CanvasRect();
+    Vec2 c = CentreOf(button);
+    Vec2 inside{std::clamp(c.x, r.x + 1, r.x + r.w - 1), std::clamp(c.y, r.y + 1, r.y + r.h - 1)};
+    return IsWithin(world.HitTest(inside), view->gameObject()) ? view : nullptr;
+}
+
+// Scrolls the view so the button's centre comes to the view's centre, within the view's range.
+void ScrollIntoView(ScrollView& view, const Button& button) {
+    const GameObject& o = view.gameObject();
+    float scale = o.size.x > 0 ? o.CanvasRect().w / o.size.x : 1;
+    if (scale <= 0) return;
+    float shift = (o.CanvasRect().Center().x - CentreOf(button).x) / scale;
+    Vec2 at = view.content->anchoredPosition;
+    at.x = std::clamp(at.x + shift, std::min(view.minX, view.maxX), std::max(view.minX, view.maxX));
+    view.content->SetAnchoredPosition(at);
+}
+
 }  // namespace
 
 bool ButtonFocus::IsReachable(const World& world, const Button& button) {
     if (!button.IsLive() || !button.interactable) return false;
     GameObject* hit = world.HitTest(CentreOf(button));
-    return hit && hit->GetComponentInParent<Button>() == &button;
+    if (hit && hit->GetComponentInParent<Button>() == &button) return true;
+    return ScrolledAway(world, button) != nullptr;
 }
 
 std::vector<Button*> ButtonFocus::Reachable(const World& world) {
@@ -79,7 +109,8 @@ Button* ButtonFocus::Focused(const World& world) const {
     return b && IsReachable(world, *b) ? b : nullptr;
 }
 
-void ButtonFocus::FocusOn(const Button& button) {
+void ButtonFocus::FocusOn(const World& world, const Button& button) {
+    if (ScrollView* view = ScrolledAway(world, button)) ScrollIntoView(*view, button);
     focused_ = button.gameObject().id();
     at_ = CentreOf(button);
 }
@@ -87,7 +118,7 @@ void ButtonFocus::FocusOn(const Button& button) {
 void ButtonFocus::Settle(const World& world) {
     if (!visible_ || focused_ == ObjectId{} || Focused(world)) return;
     std::vector<Button*> buttons = Reachable(world);
-    if (Button* b = Closest(buttons, at_)) FocusOn(*b);
+    if (Button* b = Closest(buttons, at_)) FocusOn(world, *b);
 }
 
 void ButtonFocus::Apply(World& world, FocusMove move) {
@@ -98,7 +129,8 @@ void ButtonFocus::Apply(World& world, FocusMove move) {
     Button* current = Focused(world);
     if (!wasVisible || focused_ == ObjectId{}) {
         // The first key shows where the focus is, or puts it on the first (last) button.
-        if (!current) FocusOn(move == FocusMove::Previous ? *buttons.back() : *buttons.front());
+        if (!current)
+            FocusOn(world, move == FocusMove::Previous ? *buttons.back() : *buttons.front());
         return;
     }
     Button* next = nullptr;
@@ -136,7 +168,7 @@ void ButtonFocus::Apply(World& world, FocusMove move) {
             next = Nearest(buttons, at_, {0, -1});
             break;
     }
-    if (next) FocusOn(*next);
+    if (next) FocusOn(world, *next);
 }
 
 }  // namespace engine

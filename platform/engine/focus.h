@@ -3,7 +3,8 @@
 // Shift+Tab walk the reachable buttons in reading order (top to bottom, then left to right), the
 // arrow keys go to the nearest one in that direction, and Press clicks the focused button exactly
 // as a tap would. A button is reachable while it is live and pressable and is what a press at its
-// centre would reach (so buttons under a popup's overlay are skipped). The focus is shown (the
+// centre would reach (so buttons under a popup's overlay are skipped), or one that a scroll view
+// has scrolled out of sight (focusing it scrolls it into view). The focus is shown (the
 // front end draws a mark) from the first focus key until the pointer is used; the first key only
 // shows it. A focused button that goes out of reach (a used tile) hands the focus to the nearest
 // reachable one. None of this changes the game's state except Press.
@@ -41,7 +42,8 @@ public:
     void Settle(const World& world);
 
 private:
-    void FocusOn(const Button& button);
+    // Focuses the button, scrolling it into sight when a scroll view hides it.
+    void FocusOn(const World& world, const Button& button);
 
     ObjectId focused_{};
     Vec2 at_{};  // canvas centre of the focused button when it was focused
