@@ -39,6 +39,19 @@ std::uintmax_t ReadMark(const std::filesystem::path& file) {
     return std::stoull(text);
 }
 
+// A queued line that a collector can take: an event name, an id and properties.
+bool IsCaptureEvent(const nlohmann::json& event) {
+    if (!event.is_object()) return false;
+    auto name = event.find("event");
+    auto id = event.find("uuid");
+    auto properties = event.find("properties");
+    return name != event.end() && name->is_string() && id != event.end() && id->is_string() &&
+           properties != event.end() && properties->is_object();
+}
+
+// An answer that says the batch itself is wrong, so sending it again cannot help.
+bool RefusedForGood(long status) { return status == 400 || status == 422; }
+
 }  // namespace
 
 HttpAnswer CurlPost(const std::string& url, const std::string& body, double timeoutSeconds,
@@ -122,6 +135,17 @@ bool AnalyticsUploader::OpenQueue(std::string* error) {
     }
     queueSize_ = std::filesystem::file_size(queueFile_, ec);
     if (ec) queueSize_ = 0;
+    if (queueSize_ > config_.queueBytes) {
+        // Never written by this queue, which stops at its bound: start afresh.
+        engine::Log::Error("The analytics upload queue is larger than it can grow; it is emptied");
+        std::FILE* fresh = std::freopen(queueFile_.string().c_str(), "wb+", queue_);
+        queue_ = fresh;
+        if (queue_ == nullptr) {
+            if (error) *error = "cannot open " + queueFile_.string();
+            return false;
+        }
+        queueSize_ = 0;
+    }
     // Count the lines after the mark; a line cut short by a crash is closed so it is skipped.
     std::ifstream in(queueFile_, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -214,7 +238,7 @@ std::vector<std::string> AnalyticsUploader::ReadBatch(std::uintmax_t* bytes, siz
         ++*lines;
         if (line.size() > kLongestLine) continue;
         auto parsed = nlohmann::json::parse(line, nullptr, false);
-        if (parsed.is_object()) events.push_back(parsed.dump());
+        if (IsCaptureEvent(parsed)) events.push_back(parsed.dump());
     }
     return events;
 }
@@ -285,6 +309,13 @@ void AnalyticsUploader::Run() {
             if (failing_) engine::Log::Info("Analytics upload works again");
             failing_ = false;
             backoff_ = 0;
+            sendSoon_ = pending_ > 0;
+            sendAt_ = SteadyNow();
+        } else if (RefusedForGood(answer.status)) {
+            engine::Log::Error("The analytics collector refused a batch of " +
+                               std::to_string(events.size()) + " reports as malformed (HTTP " +
+                               std::to_string(answer.status) + "); they are dropped");
+            Acknowledge(bytes, lines);
             sendSoon_ = pending_ > 0;
             sendAt_ = SteadyNow();
         } else {

@@ -5,8 +5,9 @@
 // capture event a line), so nothing is lost across a crash, a kill or being offline. A worker
 // thread sends the queue in batches as JSON to `<url>/batch/` in PostHog's batch capture format,
 // a few seconds after a report and at quit. Only an answer of 2xx moves the acknowledged mark
-// (written to the queue folder with a rename); any other answer, a failed connection or a timeout
-// retries the same batch later, backing off from 1 s to 60 s. Each event carries its own id
+// (written to the queue folder with a rename); a 400 or 422 (the batch itself is malformed)
+// drops it with an error line; any other answer, a failed connection or a timeout retries the
+// same batch later, backing off from 1 s to 60 s. Each event carries its own id
 // ("uuid"), so a batch sent again after a kill between the send and the acknowledgement is
 // counted once by the collector. The API key goes only into the request body: it is never
 // logged and never written to the queue.

@@ -240,6 +240,64 @@ TEST(AnalyticsUploader, TheEndOfTheRunSendsWhatIsQueued) {
     EXPECT_EQ(collector.bodies()[0]["batch"][0]["event"], "game_started");
 }
 
+TEST(AnalyticsUploader, ADamagedQueueLosesOnlyItsDamagedLines) {
+    ostest::TempDir dir;
+    Collector collector([](int) { return 200; });
+    // A line that is not JSON, one that is no capture event, one cut short by a crash, and a
+    // mark that is not a number.
+    std::filesystem::create_directories(dir.path());
+    ostest::WriteFile(dir.path() / "queue.jsonl",
+                      "not json\n{\"event\":\"A\",\"uuid\":\"1\",\"properties\":{}}\n"
+                      "{\"uuid\":\"2\"}\n{\"event\":\"B\",\"uu");
+    ostest::WriteFile(dir.path() / "sent", "many\n");
+    {
+        auto uploader = Start(Config(dir.path(), collector.url()));
+        EXPECT_EQ(uploader->Pending(), 4u);
+        uploader->Flush();
+        ASSERT_TRUE(uploader->WaitUntilSent(10));
+        Queue(*uploader, 1);
+        ASSERT_TRUE(uploader->WaitUntilSent(10));
+    }
+    auto bodies = collector.bodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    ASSERT_EQ(bodies[0]["batch"].size(), 1u);
+    EXPECT_EQ(bodies[0]["batch"][0]["event"], "A");
+    EXPECT_EQ(bodies[1]["batch"][0]["event"], "PLAY_CHALLENGE");
+}
+
+TEST(AnalyticsUploader, ABatchRefusedAsMalformedIsDroppedAndTheQueueMovesOn) {
+    ostest::TempDir dir;
+    Collector collector([](int i) { return i == 0 ? 400 : 200; });
+    testsupport::LogCapture log;
+    {
+        auto uploader = Start(Config(dir.path(), collector.url()));
+        Queue(*uploader, 2);
+        ASSERT_TRUE(uploader->WaitUntilSent(10));
+        Queue(*uploader, 1);
+        ASSERT_TRUE(uploader->WaitUntilSent(10));
+    }
+    auto bodies = collector.bodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0]["batch"].size(), 2u);
+    EXPECT_EQ(bodies[1]["batch"].size(), 1u);
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST(AnalyticsUploader, AQueueBeyondItsBoundIsEmptied) {
+    ostest::TempDir dir;
+    Collector collector([](int) { return 200; });
+    ostest::WriteFile(dir.path() / "queue.jsonl", std::string(2000, 'x') + "\n");
+    auto config = Config(dir.path(), collector.url());
+    config.queueBytes = 1000;
+    testsupport::LogCapture log;
+    {
+        auto uploader = Start(config);
+        EXPECT_EQ(uploader->Pending(), 0u);
+    }
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(collector.bodies().empty());
+}
+
 TEST(AnalyticsUploader, BatchesGoToTheBatchEndpoint) {
     EXPECT_EQ(AnalyticsUploader::BatchUrl("https://ph.example"), "https://ph.example/batch/");
     EXPECT_EQ(AnalyticsUploader::BatchUrl("https://ph.example/"), "https://ph.example/batch/");
