@@ -152,12 +152,14 @@ TEST_F(RemoteTuningTest, AFailedFetchWithoutAKeptCopyCompletesAsDefault) {
     struct Case {
         const char* path;
         const char* why;
+        double timeout;  // short only where the deadline is what is tested
     };
-    for (const Case& c : {Case{"/error", "HTTP status 500"}, Case{"/malformed", "not valid JSON"},
-                          Case{"/array", "not a JSON object"}, Case{"/big", "too large"},
-                          Case{"/loop", "too many redirects"}, Case{"/slow", "timed out"}}) {
+    for (const Case& c :
+         {Case{"/error", "HTTP status 500", 5}, Case{"/malformed", "not valid JSON", 5},
+          Case{"/array", "not a JSON object", 5}, Case{"/big", "too large", 5},
+          Case{"/loop", "too many redirects", 5}, Case{"/slow", "timed out", 0.5}}) {
         SCOPED_TRACE(c.path);
-        Launch(server.Url(c.path), 0.5);
+        Launch(server.Url(c.path), c.timeout);
         AwaitAnswer();
         EXPECT_TRUE(Logged("ApplyRemoteSettings Default"));
         EXPECT_TRUE(LoggedPart(c.why));
