@@ -14,6 +14,7 @@ void Application::Quit() {
     HostApp().Quit();
 }
 bool Application::QuitRequested() { return g_quit; }
+void Application::ClearQuitRequest() { g_quit = false; }
 void Application::OpenURL(const std::string& url) { HostApp().OpenURL(url); }
 std::string Application::TemporaryCachePath() { return HostApp().TemporaryCachePath(); }
 LocalDate Application::Now() { return HostApp().Now(); }

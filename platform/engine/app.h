@@ -37,6 +37,8 @@ public:
     static std::string Version();
     static void Quit();
     static bool QuitRequested();
+    // Forgets a quit request, for a host that runs the game again in the same process (tests).
+    static void ClearQuitRequest();
     static void OpenURL(const std::string& url);
     static std::string TemporaryCachePath();
     static LocalDate Now();

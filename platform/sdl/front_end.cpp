@@ -251,13 +251,12 @@ bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
                 WindowToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_MOUSEWHEEL: {
-            // One notch scrolls a fifth of a theme item; vertical wheels scroll sideways too.
+            // One notch scrolls 60 canvas units; a vertical wheel scrolls sideways views too.
             constexpr float kNotch = 60;
-            int mx = 0, my = 0;
-            SDL_GetMouseState(&mx, &my);
             float dx = e.wheel.preciseX != 0 ? -e.wheel.preciseX : e.wheel.preciseY;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dx = -dx;
-            world.Wheel(WindowToCanvas(static_cast<float>(mx), static_cast<float>(my)),
+            world.Wheel(WindowToCanvas(static_cast<float>(e.wheel.mouseX),
+                                       static_cast<float>(e.wheel.mouseY)),
                         {dx * kNotch, 0});
             break;
         }

@@ -3,11 +3,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/engine/app.h"
 #include "platform/engine/input.h"
 #include "platform/engine/routine.h"
+#include "platform/engine/scroll_view.h"
 #include "platform/engine/widgets.h"
 #include "platform/sdl/canvas_view.h"
 #include "platform/sdl/front_end.h"
@@ -40,6 +42,15 @@ public:
     }
 };
 
+// Quits the loop as soon as `done` holds.
+class QuitWhen : public engine::Component {
+public:
+    std::function<bool()> done;
+    void Update() override {
+        if (done && done()) engine::Application::Quit();
+    }
+};
+
 void PushMouse(Uint32 type, engine::Vec2 canvas) {
     engine::Vec2 p = frontend::CanvasView::Fit(kWindowWidth, kWindowHeight).ToDevice(canvas);
     SDL_Event e{};
@@ -53,6 +64,19 @@ void PushMouse(Uint32 type, engine::Vec2 canvas) {
 }
 
 class FrontEndTest : public WorldTest {};
+
+// Opens a silent kWindowWidth x kWindowHeight window on the offscreen driver.
+bool OpenWindow(frontend::FrontEnd& frontEnd) {
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);  // unless the test environment chose a driver
+    // The software renderer keeps the system GL stack (and its own leaks, which LeakSanitizer
+    // would report) out of the test.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return frontEnd.Open({.assetDir = TM_SDL_FIXTURES,
+                          .windowWidth = kWindowWidth,
+                          .windowHeight = kWindowHeight,
+                          .audio = false});
+}
 
 TEST_F(FrontEndTest, DeliversWindowInputToTheWorldUntilQuit) {
     int clicks = 0;
@@ -69,16 +93,8 @@ TEST_F(FrontEndTest, DeliversWindowInputToTheWorldUntilQuit) {
         };
     });
 
-    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);  // unless the test environment chose a driver
-    // The software renderer keeps the system GL stack (and its own leaks, which LeakSanitizer
-    // would report) out of the test.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     frontend::FrontEnd frontEnd;
-    ASSERT_TRUE(frontEnd.Open({.assetDir = TM_SDL_FIXTURES,
-                               .windowWidth = kWindowWidth,
-                               .windowHeight = kWindowHeight,
-                               .audio = false}));
+    ASSERT_TRUE(OpenWindow(frontEnd));
     // A press beside the button, where a Y-down or unscaled mapping would find it, then one on it.
     PushMouse(SDL_MOUSEBUTTONDOWN, {250, 600});
     PushMouse(SDL_MOUSEBUTTONUP, {250, 600});
@@ -103,6 +119,56 @@ TEST_F(FrontEndTest, DeliversWindowInputToTheWorldUntilQuit) {
     EXPECT_EQ(recorder->typed, "k");
 }
 
+// A mouse drag across a scroll view moves its content, and a wheel notch over it moves it back
+// part of the way; the press that became the drag clicks nothing.
+TEST_F(FrontEndTest, MouseDragsAndTheWheelScrollAView) {
+    engine::Application::ClearQuitRequest();  // an earlier test's window quit
+    engine::ScrollContent* content = nullptr;
+    int clicks = 0;
+    LoadScene("Scene", [&](engine::World& w) {
+        w.Create("Recorder").AddComponent<Recorder>();
+        auto& view = w.Create("View");
+        view.size = {600, 400};
+        auto& scroll = view.AddComponent<engine::ScrollView>();
+        auto& row = view.AddChild("Row");
+        content = &row.AddComponent<engine::ScrollContent>();
+        scroll.content = content;
+        scroll.minX = -500;
+        auto& button = row.AddChild("Button");
+        button.size = {200, 200};
+        button.AddComponent<engine::Button>().onClick = [&clicks] { ++clicks; };
+        // Ends the loop once the content has moved (the events all arrive in one frame).
+        view.AddComponent<QuitWhen>().done = [&] { return content->anchoredPosition.x < -100; };
+    });
+    frontend::FrontEnd frontEnd;
+    ASSERT_TRUE(OpenWindow(frontEnd));
+    frontend::CanvasView view = frontend::CanvasView::Fit(kWindowWidth, kWindowHeight);
+    PushMouse(SDL_MOUSEBUTTONDOWN, {0, 0});
+    for (float x : {-100.f, -200.f, -400.f}) {
+        engine::Vec2 p = view.ToDevice({x, 0});
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.state = SDL_BUTTON_LMASK;
+        motion.motion.x = static_cast<Sint32>(p.x);
+        motion.motion.y = static_cast<Sint32>(p.y);
+        SDL_PushEvent(&motion);
+    }
+    PushMouse(SDL_MOUSEBUTTONUP, {-400, 0});
+    engine::Vec2 at = view.ToDevice({0, 0});
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;
+    wheel.wheel.preciseY = 2;
+    wheel.wheel.mouseX = static_cast<Sint32>(at.x);
+    wheel.wheel.mouseY = static_cast<Sint32>(at.y);
+    SDL_PushEvent(&wheel);
+
+    EXPECT_EQ(frontEnd.Run(*world), 0);
+    EXPECT_EQ(clicks, 0);
+    // -400 by the drag (within a pixel's rounding), +120 by the wheel's two notches.
+    EXPECT_NEAR(content->anchoredPosition.x, -280, 4);
+}
+
 void PushKey(SDL_Keycode sym, Uint16 mod) {
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
@@ -114,6 +180,7 @@ void PushKey(SDL_Keycode sym, Uint16 mod) {
 // A window reopened at its remembered place takes that size; F11 and Alt+Enter toggle fullscreen
 // while the normal size is kept for the next run, and Ctrl+Q ends the loop.
 TEST_F(FrontEndTest, ReopensAtItsPlaceTogglesFullscreenAndQuitsOnCtrlQ) {
+    engine::Application::ClearQuitRequest();  // an earlier test's window quit
     Recorder* recorder = nullptr;
     LoadScene("Scene",
               [&](engine::World& w) { recorder = &w.Create("Recorder").AddComponent<Recorder>(); });
