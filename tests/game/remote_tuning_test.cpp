@@ -90,4 +90,29 @@ TEST_F(RemoteTuningScriptTest, ALaterFetcherWritesItsStartLineAndGoes) {
     EXPECT_EQ(tilemoor::RemoteConfigsManager::instance, first);
 }
 
+// A service that reports a remote answer while its own configuration is still the built-in one.
+class InconsistentService final : public engine::RemoteConfigService {
+public:
+    void Fetch(Done done) override { pending = std::move(done); }
+    engine::ConfigEndpoint Endpoint() const override { return engine::ConfigEndpoint::Internet; }
+    Done pending;
+};
+
+TEST_F(RemoteTuningScriptTest, ARemoteAnswerWhoseConfigurationIsNotRemoteChangesNothing) {
+    InconsistentService service;
+    host->SetRemoteConfig(&service);
+    Run("net on\nload Loading\nframes 2\n");
+    ASSERT_TRUE(service.pending);
+    Constant::CHAL_COST = 9;
+    service.pending({engine::ConfigOrigin::Remote, engine::ConfigRequestStatus::Success});
+    EXPECT_EQ(LinesWith("ApplyRemoteSettings Remote"), 1u);
+    EXPECT_EQ(LinesWith("SetEventSettingsRemote return"), 1u);
+    EXPECT_EQ(Constant::CHAL_COST, 9);
+    // The fallback was not stopped: the built-in values come at 6 s.
+    Run("wait 6\n");
+    EXPECT_EQ(LinesWith("SetEventSettingsLocal"), 1u);
+    EXPECT_EQ(Constant::CHAL_COST, 20);
+    host->SetRemoteConfig(&runner->remoteConfig());
+}
+
 }  // namespace
