@@ -4,6 +4,7 @@
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
 #include "platform/engine/single_instance.h"
+#include "services/reminders.h"
 
 namespace tilemoor {
 
@@ -17,6 +18,9 @@ void Ads::Awake() {
     world().SetSortOrder(gameObject(), kOverlayOrder);
     BuildToast();
     engine::AdNetwork::Current().Initialize(appId);
+    // The game starts with focus: reminders left by an earlier run that quit out of focus are
+    // withdrawn, as every later gain of focus withdraws them.
+    Reminders::CancelAll();
 }
 
 void Ads::OnDestroy() {

@@ -154,7 +154,8 @@ void DesktopReminders::Deliver(const engine::Notification& notification) {
 void DesktopReminders::Do(const Task& task) {
     if (task.kind == Task::Kind::Cancel) {
         timers_.clear();
-        if (managerState_ == 1) spawn_(CancelCommand());
+        // Until a timer was handed over in this run, earlier runs' timers may still be pending.
+        if (managerState_ >= 0) spawn_(CancelCommand());
         return;
     }
     if (managerState_ >= 0) {

@@ -95,14 +95,16 @@ TEST(DesktopReminders, ProgramsRunWithTheirArgumentsAsGivenWithoutAShell) {
 TEST(DesktopReminders, WithAServiceManagerEachReminderIsATimerAndCancelStopsThemAll) {
     FakeSpawn fake{[](const Argv&) { return 0; }};
     DesktopReminders reminders({}, fake.spawn());
+    // The start's cancel reaches the timers of earlier runs.
+    reminders.CancelAll();
     for (int i = 1; i <= 4; ++i) reminders.Schedule(Reminder("r" + std::to_string(i), 3600, "t"));
     reminders.CancelAll();
     reminders.WaitIdle();
-    EXPECT_EQ(fake.Programs(),
-              (Argv{"systemd-run", "systemd-run", "systemd-run", "systemd-run", "systemctl"}));
+    EXPECT_EQ(fake.Programs(), (Argv{"systemctl", "systemd-run", "systemd-run", "systemd-run",
+                                     "systemd-run", "systemctl"}));
     // Four distinct units.
     std::lock_guard lock(fake.mutex);
-    EXPECT_NE(fake.runs[0][4], fake.runs[1][4]);
+    EXPECT_NE(fake.runs[1][4], fake.runs[2][4]);
 }
 
 TEST(DesktopReminders, RemindersScheduledAsTheGameEndsAreStillHandedOver) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/analytics.h"
+#include "platform/engine/host.h"
 #include "services/ads.h"
 #include "services/analytics.h"
 #include "tests/support/world_fixture.h"
@@ -85,6 +86,28 @@ TEST_F(AdTimerTest, AVideoThatClosesInAnotherSceneCountsItsWholeTime) {
     EXPECT_EQ(events[2].fields[2].second, engine::AnalyticsValue(std::string("Home")));
     // 61 frames, in whole milliseconds.
     EXPECT_EQ(events[2].fields[3].second, engine::AnalyticsValue(1.017));
+}
+
+// Counts the scheduler's calls.
+struct CountingScheduler final : engine::NotificationScheduler {
+    int scheduled = 0, cancels = 0;
+    void Schedule(const engine::Notification&) override { ++scheduled; }
+    void CancelAll() override { ++cancels; }
+};
+
+TEST(Reminders, TheStartWithdrawsAnEarlierRunsRemindersAndFocusSchedulesAndWithdraws) {
+    CountingScheduler scheduler;
+    engine::HostScope host;
+    host.SetNotifications(&scheduler);
+    engine::World world;
+    world.RegisterScene("Main", [](engine::World& w) { w.Create("Ads").AddComponent<Ads>(); });
+    world.LoadScene("Main");
+    world.Step(1.0 / 60);
+    EXPECT_EQ(scheduler.cancels, 1);
+    world.SetFocused(false);
+    EXPECT_EQ(scheduler.scheduled, 4);
+    world.SetFocused(true);
+    EXPECT_EQ(scheduler.cancels, 2);
 }
 
 }  // namespace
