@@ -443,6 +443,12 @@ Button* World::FocusedButton() const { return focus_.visible() ? focus_.Focused(
 void World::Post(std::function<void()> work) {
     std::lock_guard lock(postMutex_);
     posted_.push_back(std::move(work));
+    if (postWaker_) postWaker_();
+}
+
+void World::SetPostWaker(std::function<void()> waker) {
+    std::lock_guard lock(postMutex_);
+    postWaker_ = std::move(waker);
 }
 
 void World::SetPaused(bool paused) {

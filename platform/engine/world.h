@@ -111,6 +111,9 @@ public:
 
     // Thread-safe: runs the function on the main thread at the start of the next frame.
     void Post(std::function<void()> work);
+    // Called (on the posting thread) after each Post, so a front end asleep in its event wait
+    // wakes for the work; empty to stop. Thread-safe.
+    void SetPostWaker(std::function<void()> waker);
 
     Tweens& tweens() { return tweens_; }
 
@@ -219,6 +222,7 @@ private:
 
     mutable std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
+    std::function<void()> postWaker_;
 };
 
 }  // namespace engine

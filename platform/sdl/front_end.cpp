@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
 #include "platform/sdl/assets.h"
+#include "platform/sdl/frame_stats.h"
 #include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/scene_renderer.h"
 
 namespace frontend {
@@ -17,7 +21,6 @@ namespace frontend {
 namespace {
 
 constexpr double kMaxFrameSeconds = 0.1;
-constexpr double kMaxIdleSeconds = 0.25;
 constexpr double kFrameWithoutVsync = 1.0 / 60.0;
 // Shortest frame even with vsync, for drivers that claim it but do not wait.
 constexpr double kShortestFrame = 1.0 / 200.0;
@@ -35,6 +38,10 @@ struct FrontEnd::Impl {
     SDL_FingerID finger = 0;
     bool fingerDown = false;
     WindowPlacement normal;  // the last rectangle while neither maximised nor fullscreen
+    Uint32 windowFlags =
+        0;                 // what the renderer needs of the window (OpenGL for an accelerated one)
+    Uint32 wakeEvent = 0;  // pushed by World::Post to end the event wait
+    Uint64 openedAt = 0;
 
     ~Impl();
     // The canvas point under a point in window coordinates (which differ from device pixels on
@@ -148,7 +155,7 @@ bool FrontEnd::Impl::OpenWindow() {
         width = height * 9 / 16;
     }
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | windowFlags;
     if (options.placement) {
         const WindowPlacement& p = *options.placement;
         width = std::clamp(p.width, WindowPlacement::kMinWidth,
@@ -348,6 +355,19 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const RendererChoice choice = driver && std::string_view(driver) == "software"
+                                      ? RendererChoice{RendererKind::Software, "SDL's hint"}
+                                      : ChooseRenderer();
+    const bool software = choice.kind == RendererKind::Software;
+    if (software) {
+        // The window's image stays in shared memory: no GL driver is loaded at all.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        // Created for the GL renderer from the start, so the window is not made twice.
+        impl->windowFlags = SDL_WINDOW_OPENGL;
+    }
+    impl->openedAt = SDL_GetPerformanceCounter();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine::Log::Error(std::string("Cannot start video: ") + SDL_GetError());
         return false;
@@ -359,7 +379,7 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
         return false;
     }
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
+    if (!software) impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
     if (!impl->renderer)
         impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
@@ -375,7 +395,8 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     SDL_GetWindowSize(impl->window, &width, &height);
     engine::Log::Info("Window " + std::to_string(width) + "x" + std::to_string(height) + " (" +
                       std::to_string(pw) + "x" + std::to_string(ph) + " pixels), renderer " +
-                      (info.name ? info.name : "?"));
+                      (info.name ? info.name : "?") + " (" + choice.reason + ")");
+    impl->wakeEvent = SDL_RegisterEvents(1);
     impl->scene = std::make_unique<SceneRenderer>(impl->renderer, options.assetDir);
 
     if (options.audio) {
@@ -393,7 +414,18 @@ int FrontEnd::Run(engine::World& world) {
     if (!isOpen()) return 1;
     Impl& s = *impl_;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto seconds = [frequency](Uint64 from, Uint64 to) { return (to - from) / frequency; };
+    // Work posted by other threads ends the event wait.
+    const Uint32 wakeEvent = s.wakeEvent;
+    world.SetPostWaker([wakeEvent] {
+        SDL_Event wake{};
+        wake.type = wakeEvent;
+        SDL_PushEvent(&wake);
+    });
+    std::optional<FrameStats> stats;
+    if (FrameStats::Wanted()) stats.emplace();
     Uint64 last = SDL_GetPerformanceCounter();
+    Uint64 lastPresent = 0;
     double slept = 0;  // how long the loop chose to wait before this frame
     bool running = true;
     while (running) {
@@ -402,7 +434,7 @@ int FrontEnd::Run(engine::World& world) {
         if (!running || engine::Application::QuitRequested()) break;
 
         Uint64 now = SDL_GetPerformanceCounter();
-        double delta = std::min((now - last) / frequency, kMaxFrameSeconds + slept);
+        double delta = std::min(seconds(last, now), kMaxFrameSeconds + slept);
         last = now;
         world.Step(delta);
         if (engine::Application::QuitRequested()) break;
@@ -410,23 +442,44 @@ int FrontEnd::Run(engine::World& world) {
         Uint32 windowFlags = SDL_GetWindowFlags(s.window);
         bool visible = !(windowFlags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
         if (visible) {
+            Uint64 stepped = SDL_GetPerformanceCounter();
             s.UpdateCursor(world);
             s.scene->Render(world);
+            Uint64 drawn = SDL_GetPerformanceCounter();
             SDL_RenderPresent(s.renderer);
+            Uint64 presented = SDL_GetPerformanceCounter();
+            if (stats) {
+                if (!lastPresent)
+                    stats->FirstFrame(seconds(s.openedAt, presented), seconds(now, stepped),
+                                      seconds(stepped, drawn), seconds(drawn, presented));
+                stats->Add(lastPresent ? seconds(lastPresent, presented) : 0, seconds(now, stepped),
+                           seconds(stepped, drawn), seconds(drawn, presented));
+            }
+            lastPresent = presented;
         }
         double shortest = s.vsync && visible ? kShortestFrame : kFrameWithoutVsync;
-        double spent = (SDL_GetPerformanceCounter() - now) / frequency;
+        double spent = seconds(now, SDL_GetPerformanceCounter());
         if (spent < shortest) SDL_Delay(static_cast<Uint32>(std::ceil((shortest - spent) * 1000)));
 
+        // At rest the loop sleeps in the event wait until an input, posted work or the next due
+        // timer; while paused or with nothing due, only an event wakes it.
         slept = 0;
-        double idle = world.paused() ? kMaxIdleSeconds : world.IdleSeconds();
+        double idle = world.paused() ? INFINITY : world.IdleSeconds();
         if (idle > 0) {
-            double wait = std::min(idle, kMaxIdleSeconds);
-            slept = wait;
-            if (SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wait * 1000))))
-                running = s.Handle(event, world);
+            bool woke = false;
+            if (std::isinf(idle)) {
+                Uint64 before = SDL_GetPerformanceCounter();
+                woke = SDL_WaitEvent(&event) != 0;
+                slept = seconds(before, SDL_GetPerformanceCounter());
+            } else {
+                slept = idle;
+                woke = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(idle * 1000))) != 0;
+            }
+            if (woke) running = s.Handle(event, world);
         }
     }
+    world.SetPostWaker({});
+    if (stats) stats->Flush();
     return 0;
 }
 

@@ -3,8 +3,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/engine/app.h"
 #include "platform/engine/input.h"
@@ -215,6 +219,40 @@ TEST_F(FrontEndTest, ReopensAtItsPlaceTogglesFullscreenAndQuitsOnCtrlQ) {
     EXPECT_EQ(frontEnd.Run(*world), 0);
     EXPECT_FALSE(frontEnd.placement().fullscreen);
     EXPECT_FALSE(recorder->backKey) << "window keys are not game keys";
+}
+
+// At rest the loop sleeps in the event wait with no timeout; work posted from another thread
+// wakes it. The scene has nothing moving, so only the post can end the wait.
+TEST_F(FrontEndTest, WorkPostedFromAnotherThreadWakesTheLoopAtRest) {
+    LoadScene("Still", [](engine::World& w) { w.Create("Picture").AddComponent<engine::Image>(); });
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    frontend::FrontEnd frontEnd;
+    ASSERT_TRUE(frontEnd.Open({.assetDir = TM_SDL_FIXTURES, .audio = false}));
+    Frames(1);  // the picture starts; then nothing is due
+    ASSERT_TRUE(std::isinf(world->IdleSeconds()));
+    std::atomic<bool> ranPosted = false, safetyNet = false;
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        world->Post([&] {
+            ranPosted = true;
+            engine::Application::Quit();
+        });
+        // A loop that never wakes for the post is ended here instead, and the test fails.
+        for (int i = 0; i < 100 && !ranPosted; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!ranPosted) {
+            safetyNet = true;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    });
+    EXPECT_EQ(frontEnd.Run(*world), 0);
+    worker.join();
+    EXPECT_TRUE(ranPosted);
+    EXPECT_FALSE(safetyNet);
 }
 
 }  // namespace

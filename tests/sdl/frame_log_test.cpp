@@ -1,0 +1,85 @@
+// The window's run-time renderer choice and its frame-time log's percentiles.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/frame_stats.h"
+#include "platform/sdl/renderer_choice.h"
+
+namespace {
+
+using frontend::RendererKind;
+
+// Sets or clears the variables the choice reads, for one case.
+struct Environment {
+    Environment(std::optional<std::string> renderer, std::optional<std::string> sdlDriver,
+                std::optional<std::string> mesaSoftware) {
+        Set("TILEMOOR_RENDERER", renderer);
+        Set("SDL_RENDER_DRIVER", sdlDriver);
+        Set("LIBGL_ALWAYS_SOFTWARE", mesaSoftware);
+    }
+    ~Environment() {
+        for (const char* name : {"TILEMOOR_RENDERER", "SDL_RENDER_DRIVER", "LIBGL_ALWAYS_SOFTWARE"})
+            ::unsetenv(name);
+    }
+    static void Set(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+};
+
+TEST(RendererChoice, SoftwareWithoutAGpuAcceleratedWithOneAndTheEnvironmentDecidesFirst) {
+    namespace fs = std::filesystem;
+    fs::path gpu = fs::path(::testing::TempDir()) / "tm-dri-gpu";
+    fs::path none = fs::path(::testing::TempDir()) / "tm-dri-none";
+    fs::create_directories(gpu);
+    fs::create_directories(none);
+    std::ofstream(gpu / "renderD128").put('\n');
+    std::ofstream(none / "card0").put('\n');  // a display controller alone renders nothing
+    struct Case {
+        std::optional<std::string> renderer, sdlDriver, mesaSoftware;
+        fs::path nodes;
+        RendererKind want;
+    };
+    const Case cases[] = {
+        {{}, {}, {}, none, RendererKind::Software},
+        {{}, {}, {}, gpu, RendererKind::Accelerated},
+        {{}, {}, {}, "/no/such/folder", RendererKind::Software},
+        {{}, {}, "1", gpu, RendererKind::Software},
+        {{}, {}, "0", none, RendererKind::Software},
+        {{}, {}, "0", gpu, RendererKind::Accelerated},
+        {"software", {}, {}, gpu, RendererKind::Software},
+        {"accelerated", {}, "1", none, RendererKind::Accelerated},
+        {{}, "opengl", {}, none, RendererKind::Accelerated},  // SDL's own choice is left to SDL
+        {"bogus", {}, {}, none, RendererKind::Software},
+    };
+    for (const Case& c : cases) {
+        Environment env(c.renderer, c.sdlDriver, c.mesaSoftware);
+        frontend::RendererChoice choice = frontend::ChooseRenderer(c.nodes.string());
+        EXPECT_EQ(choice.kind, c.want)
+            << c.renderer.value_or("-") << " " << c.sdlDriver.value_or("-") << " "
+            << c.mesaSoftware.value_or("-") << " " << c.nodes;
+        EXPECT_FALSE(choice.reason.empty());
+    }
+}
+
+TEST(FrameStats, PercentilesAreNearestRankInMilliseconds) {
+    std::vector<double> seconds;
+    for (int i = 100; i >= 1; --i) seconds.push_back(i / 1000.0);  // 1..100 ms, reversed
+    EXPECT_EQ(frontend::FrameStats::Percentiles(seconds),
+              "p50 50.00 p90 90.00 p99 99.00 max 100.00");
+    std::vector<double> one{0.0042};
+    EXPECT_EQ(frontend::FrameStats::Percentiles(one), "p50 4.20 p90 4.20 p99 4.20 max 4.20");
+    std::vector<double> empty;
+    EXPECT_EQ(frontend::FrameStats::Percentiles(empty), "none");
+}
+
+}  // namespace
