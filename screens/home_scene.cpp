@@ -99,9 +99,9 @@ void BuildModeButtons(GameObject& canvas, HomeBuild& b) {
     GameObject& challenge = PillButton(modes, "BtnPlay1", {0, -130}, {600, 170}, ui::kCoral,
                                        [&screen] { screen.BtnPlay(1); });
     ui::Picture(challenge, "Icon", "art/icon_timer.svg", {-212, 4}, {96, 96});
-    b.Caption(challenge, kChallenge, "ChallengeCaption", {-20, 4}, {280, 100}, 54, Color::White());
-    GameObject& price = ui::Node(challenge, "Price", {185, 4}, {170, 100});
-    ui::Picture(price, "PriceStar", "art/star.svg", {-40, 0}, {72, 72});
+    b.Caption(challenge, kChallenge, "ChallengeCaption", {-35, 4}, {280, 100}, 50, Color::White());
+    GameObject& price = ui::Node(challenge, "Price", {200, 4}, {170, 100});
+    ui::Picture(price, "PriceStar", "art/star.svg", {-38, 0}, {68, 68});
     screen.textChalCost =
         &ui::Label(price, "textChalCost", "00", {30, 0}, {100, 90}, 56, Color::White());
 }
