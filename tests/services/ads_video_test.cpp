@@ -150,6 +150,8 @@ TEST_F(AdsVideoTest, LoadedVideoStartsThePausesAfresh) {
     Seconds(8.1);
     EXPECT_EQ(network->loadsRequested(), 5);
     EXPECT_EQ(Count("reward open"), 1);  // shown at once, though nobody waits for it
+    network->ReportReward();
+    EXPECT_TRUE(btnPlay.empty());  // and its reward enters nothing
     network->ReportClose();
     network->SetLoadOutcome(false, 0);
     Open();
