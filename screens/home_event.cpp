@@ -148,7 +148,7 @@ void HomeEvent::BtnPlay(int mode) {
             ShowWatchAd();
             return;
         }
-        if (mode == 1) UserRecord::SetStar(stars - Constant::CHAL_COST);
+        if (mode == 1) UserRecord::AddStar(-int64_t{Constant::CHAL_COST});
     }
     Ads::instance->UAChallenge(mode);
     world().LoadScene(kMainScene);

@@ -16,21 +16,45 @@ std::string Assets::Resolve(const std::string& assetPath) const {
     return (std::filesystem::path(root_) / p).string();
 }
 
+namespace {
+
+// False when something other than a regular file stands at `path`. A path the file system does
+// not know passes: SDL may find it elsewhere (inside an Android package).
+bool NotAFolderOrDevice(const std::string& path) {
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || status.type() == std::filesystem::file_type::not_found) return true;
+    return status.type() == std::filesystem::file_type::regular;
+}
+
+}  // namespace
+
+SDL_RWops* Assets::Open(const std::string& assetPath) const {
+    const std::string path = Resolve(assetPath);
+    if (!NotAFolderOrDevice(path)) return nullptr;
+    return SDL_RWFromFile(path.c_str(), "rb");
+}
+
 bool Assets::Exists(const std::string& assetPath) const {
     // Through SDL, so that files packed inside an Android APK count too.
-    SDL_RWops* rw = SDL_RWFromFile(Resolve(assetPath).c_str(), "rb");
+    SDL_RWops* rw = Open(assetPath);
     if (!rw) return false;
     SDL_RWclose(rw);
     return true;
 }
 
 bool Assets::Read(const std::string& assetPath, std::string& bytes) const {
-    size_t size = 0;
-    void* data = SDL_LoadFile(Resolve(assetPath).c_str(), &size);
-    if (!data) return false;
-    bytes.assign(static_cast<const char*>(data), size);
-    SDL_free(data);
-    return true;
+    SDL_RWops* rw = Open(assetPath);
+    if (!rw) return false;
+    Sint64 size = SDL_RWsize(rw);
+    bool ok = size >= 0 && size <= kMaxBytes;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size));
+        ok = size == 0 || SDL_RWread(rw, bytes.data(), 1, bytes.size()) == bytes.size();
+    }
+    SDL_RWclose(rw);
+    if (!ok) bytes.clear();
+    return ok;
 }
 
 void Assets::ReportOnce(const std::string& assetPath, const std::string& problem) {

@@ -62,7 +62,7 @@ Mix_Chunk* MixerAudio::Chunk(const std::string& clip) {
     auto it = chunks_.find(clip);
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* chunk = nullptr;
-    if (SDL_RWops* rw = SDL_RWFromFile(assets_.Resolve(clip).c_str(), "rb")) {
+    if (SDL_RWops* rw = assets_.Open(clip)) {
         chunk = Mix_LoadWAV_RW(rw, 1);
         if (!chunk) Assets::ReportOnce(clip, std::string("cannot decode sound: ") + Mix_GetError());
     } else {

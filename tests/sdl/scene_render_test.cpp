@@ -7,8 +7,11 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -340,6 +343,35 @@ TEST_F(SceneRenderTest, SkipsMissingAssetsWithOneErrorLineEach) {
     EXPECT_TRUE(Near(png.AtCanvas({0, 400}), kBackground));
     EXPECT_TRUE(Near(png.AtCanvas({0, 0}), kBackground));
     EXPECT_TRUE(Near(png.AtCanvas({0, -400}), {0.9f, 0.1f, 0.1f, 1}));
+}
+
+// A folder, or a pipe, standing where an asset belongs is skipped like a missing file (SDL's
+// loaders would read a folder as a file of endless size).
+TEST_F(SceneRenderTest, AFolderOrPipeInPlaceOfAnAssetIsSkippedLikeAMissingFile) {
+    const std::string root = kOutput + "/not_files";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "/art/folder.svg");
+    std::filesystem::create_directories(root + "/fonts/folder.ttf");
+    ASSERT_EQ(::mkfifo((root + "/art/pipe.svg").c_str(), 0600), 0);
+    LoadScene("Scene", [&root](engine::World& w) {
+        auto& bg =
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+        bg.AddComponent<engine::SpriteRenderer>().color = kBackground;
+        AddImage(Place(w.Create("Folder"), {0, 400}, {200, 200}), Color::White(),
+                 root + "/art/folder.svg");
+        AddImage(Place(w.Create("Pipe"), {0, -400}, {200, 200}), Color::White(),
+                 root + "/art/pipe.svg");
+        AddText(Place(w.Create("NoFont"), {0, 0}, {400, 100}), "text", root + "/fonts/folder.ttf",
+                60, Color::White());
+    });
+    const std::string path = kOutput + "/not_files.png";
+    ASSERT_TRUE(frontend::RenderToPng(*world, kFixtures, kWidth, kHeight, path));
+    EXPECT_EQ(errors.size(), 3u);
+    Png png(path);
+    ASSERT_TRUE(png.ok());
+    EXPECT_TRUE(Near(png.AtCanvas({0, 400}), kBackground));
+    EXPECT_TRUE(Near(png.AtCanvas({0, -400}), kBackground));
+    std::filesystem::remove_all(root);
 }
 
 // Hover, press and focus feedback is drawn only: the button grows under the pointer, shrinks and
