@@ -496,9 +496,12 @@ GameObject* World::HitTest(Vec2 p) const {
     GameObject* top = nullptr;
     std::function<void(GameObject&)> walk = [&](GameObject& o) {
         if (!o.activeSelf_ || o.destroyed_) return;
-        bool inside = Contains(o, p);
-        if (TakesPresses(o) && inside) top = &o;
-        if (!inside && ClipsChildren(o)) return;
+        bool takes = TakesPresses(o), clips = ClipsChildren(o);
+        if (takes || clips) {  // the rectangle test only where it matters
+            bool inside = Contains(o, p);
+            if (takes && inside) top = &o;
+            if (clips && !inside) return;
+        }
         for (auto& child : o.children_) walk(*child);
     };
     for (auto& root : roots_) walk(*root);
