@@ -106,6 +106,7 @@ std::vector<std::string> DesktopReminders::NotifyCommand(
     return {options_.gdbus,
             "call",
             "--session",
+            "--timeout=5",
             "--dest=org.freedesktop.Notifications",
             "--object-path=/org/freedesktop/Notifications",
             "--method=org.freedesktop.Notifications.Notify",

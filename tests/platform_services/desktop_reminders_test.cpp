@@ -63,6 +63,7 @@ TEST(DesktopReminders, TheTimerIsOneArgumentVectorThatCallsTheNotificationServic
                  "gdbus",
                  "call",
                  "--session",
+                 "--timeout=5",
                  "--dest=org.freedesktop.Notifications",
                  "--object-path=/org/freedesktop/Notifications",
                  "--method=org.freedesktop.Notifications.Notify",
@@ -133,7 +134,7 @@ TEST(DesktopReminders, WithoutAServiceManagerTimersRunInTheGameAndCancelWithdraw
     // Tried the manager once; then in-process: the near one shown, the far one withdrawn.
     EXPECT_EQ(fake.Programs(), (Argv{"systemd-run", "gdbus"}));
     std::lock_guard lock(fake.mutex);
-    EXPECT_EQ(fake.runs.back()[10], "'Time to make a word.'");
+    EXPECT_EQ(fake.runs.back()[11], "'Time to make a word.'");
     EXPECT_TRUE(log.Errors().empty());
 }
 
