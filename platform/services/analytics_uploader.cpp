@@ -185,6 +185,7 @@ void AnalyticsUploader::Enqueue(const os::StampedEvent& stamped) {
     std::string line = CaptureEvent(stamped) + "\n";
     {
         std::lock_guard lock(mutex_);
+        if (queue_ == nullptr) return;  // the queue file could not be reopened
         if (line.size() > kLongestLine || queueSize_ + line.size() > config_.queueBytes) {
             if (!fullSaid_)
                 engine::Log::Error(
