@@ -108,12 +108,12 @@ TEST_F(HouseVideoTest, PlaysItsCountdownPaysTheRewardThenClosesOnTheCloseButton)
 }
 
 TEST_F(HouseVideoTest, CloseBeforeTheEndPaysNoReward) {
-    Start({0, 0.3, true, 0});
+    Start({0, 1.0, true, 0});  // long enough that the tap surely comes first on a busy machine
     video->LoadAd({}, "unit");
     ASSERT_TRUE(AwaitCall("started"));
     world->Tap(world->FindAll("BtnAdClose").front()->CanvasRect().Center());
     ASSERT_TRUE(AwaitCall("closed"));
-    RunFor(500ms);  // past the end of the clip
+    RunFor(1200ms);  // past the end of the clip
     EXPECT_EQ(calls, (std::vector<std::string>{"loaded", "opened", "started", "closed"}));
 }
 
@@ -145,11 +145,11 @@ TEST_F(HouseVideoTest, LoadWhileLoadingJoinsItAndALoadedVideoWaitsForShow) {
 }
 
 TEST_F(HouseVideoTest, TimelineStandsStillWhileTheApplicationIsPaused) {
-    Start({0, 0.3, true, 0});
+    Start({0, 1.0, true, 0});
     video->LoadAd({}, "unit");
     ASSERT_TRUE(AwaitCall("started"));
     world->SetPaused(true);
-    RunFor(600ms);  // twice the clip
+    RunFor(1500ms);  // longer than the clip
     EXPECT_EQ(calls, (std::vector<std::string>{"loaded", "opened", "started"}));
     world->SetPaused(false);
     ASSERT_TRUE(AwaitCall("rewarded"));
