@@ -388,7 +388,10 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(impl->renderer, &info);
-    impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // SDL's software renderer reports vsync for a window surface but presents at once; the
+    // loop then paces itself at 60 frames a second instead of spinning.
+    impl->vsync =
+        (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(impl->renderer, &pw, &ph);
     int width = 0, height = 0;

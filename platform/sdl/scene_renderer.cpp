@@ -69,6 +69,7 @@ void SceneRenderer::Render(const engine::World& world) {
 
     SDL_RenderSetClipRect(renderer_, nullptr);
     cache_.EndFrame();
+    sprites_.EndFrame();
     previous_.swap(current_);
     current_.clear();
 }
@@ -175,7 +176,8 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
     if (!(w > 0 && h > 0 && sx > 0 && sy > 0)) return;
     if (sprite.empty()) {
         if (cornerRadius <= 0) {
-            Draw(sprites_.White(), m, -w / 2, -h / 2, w, h, color, false);
+            if (!FillRect(m, w, h, color))
+                Draw(sprites_.White(), m, -w / 2, -h / 2, w, h, color, false);
             return;
         }
         float deviceW = w * sx * view_.scale, deviceH = h * sy * view_.scale;
@@ -196,6 +198,22 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
     }
     float rasterW = Settle(who, 0, w * sx * view_.scale);
     float rasterH = Settle(who, 1, h * sy * view_.scale);
+    // Turned art is rasterised turned (see SpritePainter::Turned) and drawn upright.
+    bool mirrored = m.a * m.d - m.b * m.c < 0;
+    float degrees = static_cast<float>(-std::atan2(m.c, m.a) * 180.0 / std::numbers::pi);
+    degrees = std::round(degrees * 20) / 20;  // steps of 0.05 degrees
+    if (!mirrored && std::abs(degrees) >= 0.05f && std::abs(degrees) < 359.95f) {
+        if (auto* e = sprites_.Turned(who, sprite, Pixels(rasterW), Pixels(rasterH), degrees)) {
+            engine::Vec2 centre = view_.ToDevice(m.Apply({0, 0}));
+            SDL_FRect dst{centre.x - e->width / 2.f, centre.y - e->height / 2.f,
+                          static_cast<float>(e->width), static_cast<float>(e->height)};
+            SDL_SetTextureColorMod(e->texture, Channel(color.r), Channel(color.g),
+                                   Channel(color.b));
+            SDL_SetTextureAlphaMod(e->texture, Channel(color.a));
+            SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
+            return;
+        }
+    }
     if (auto* e = sprites_.Picture(sprite, Pixels(rasterW), Pixels(rasterH)))
         Draw(e->texture, m, -w / 2, -h / 2, w, h, color, false);
 }
@@ -251,6 +269,21 @@ void SceneRenderer::DrawLabel(const engine::GameObject& object, const engine::Af
     Draw(e->texture, m, left, -th / 2, tw, th, {tint, tint, tint, alpha}, true);
 }
 
+bool SceneRenderer::FillRect(const engine::Affine& m, float width, float height,
+                             engine::Color color) {
+    // Only an upright, unmirrored rectangle is a plain fill; a turned one is drawn as a texture.
+    if (std::abs(m.b) > 1e-6f || std::abs(m.c) > 1e-6f || m.a <= 0 || m.d <= 0) return false;
+    engine::Vec2 centre = view_.ToDevice(m.Apply({0, 0}));
+    float s = view_.scale, w = width * m.a * s, h = height * m.d * s;
+    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    if (dst.w < 0.01f || dst.h < 0.01f) return true;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b),
+                           Channel(color.a));
+    SDL_RenderFillRectF(renderer_, &dst);
+    return true;
+}
+
 void SceneRenderer::Draw(SDL_Texture* texture, const engine::Affine& m, float left, float bottom,
                          float width, float height, engine::Color color, bool snap) {
     if (!texture) return;
@@ -273,9 +306,25 @@ void SceneRenderer::Draw(SDL_Texture* texture, const engine::Affine& m, float le
         dst.x = x;
         dst.y = y;
     }
+    if (std::abs(angle) < 1e-3) {
+        // An upright raster made for about this size is drawn at its own pixel size, so the
+        // software renderer copies it instead of stretching it (a shift of under half a pixel).
+        int tw = 0, th = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        if (std::abs(dst.w - tw) <= 1 && std::abs(dst.h - th) <= 1) {
+            float x = std::round(dst.x + (dst.w - tw) / 2),
+                  y = std::round(dst.y + (dst.h - th) / 2);
+            centre.x += x - dst.x;
+            centre.y += y - dst.y;
+            dst = {x, y, static_cast<float>(tw), static_cast<float>(th)};
+        }
+    }
     SDL_FPoint pivot{centre.x - dst.x, centre.y - dst.y};
     SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
     SDL_SetTextureAlphaMod(texture, Channel(color.a));
+    // Opaque art at full alpha needs no blending.
+    SDL_SetTextureBlendMode(texture, color.a >= 1 && IsMarkedOpaque(texture) ? SDL_BLENDMODE_NONE
+                                                                             : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, &pivot,
                       mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }

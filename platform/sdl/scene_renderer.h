@@ -74,6 +74,9 @@ private:
                      bool preserveAspect, const void* who);
     void DrawLabel(const engine::GameObject& object, const engine::Affine& m,
                    const engine::Text& label, bool dimmed);
+    // Fills the object's rectangle (width x height, centred) with a plain colour when its
+    // transform is upright; false when it is turned or mirrored (then it is drawn as a texture).
+    bool FillRect(const engine::Affine& m, float width, float height, engine::Color color);
     // Draws `texture` over the local rectangle (left, bottom, width, height) of the transform.
     void Draw(SDL_Texture* texture, const engine::Affine& m, float left, float bottom, float width,
               float height, engine::Color color, bool snap);

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <numbers>
 #include <string_view>
 
 namespace frontend {
@@ -53,6 +56,55 @@ bool ParseLength(std::string_view v, float& out) {
 
 }  // namespace
 
+namespace {
+// The view box of the root element: its viewBox, else 0 0 width height.
+bool SvgViewBox(std::string_view tag, float box[4]) {
+    std::string text(Attribute(tag, "viewBox"));
+    for (char& c : text)
+        if (c == ',') c = ' ';
+    const char* p = text.c_str();
+    bool ok = true;
+    for (int i = 0; i < 4 && ok; ++i) {
+        char* end = nullptr;
+        box[i] = std::strtof(p, &end);
+        ok = end != p;
+        p = end;
+    }
+    if (ok && box[2] > 0 && box[3] > 0) return true;
+    box[0] = box[1] = 0;
+    return ParseLength(Attribute(tag, "width"), box[2]) &&
+           ParseLength(Attribute(tag, "height"), box[3]);
+}
+}  // namespace
+
+std::string TurnSvg(const std::string& svgText, int width, int height, float degrees, int& outWidth,
+                    int& outHeight) {
+    size_t open = svgText.find("<svg");
+    size_t close = open == std::string::npos ? open : svgText.find('>', open);
+    size_t end = svgText.rfind("</svg>");
+    if (close == std::string::npos || end == std::string::npos || end < close) return {};
+    std::string_view tag(svgText.data() + open, close - open);
+    float box[4];
+    if (!SvgViewBox(tag, box) || width <= 0 || height <= 0) return {};
+    double radians = degrees * std::numbers::pi / 180;
+    double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
+    outWidth = std::max(1, static_cast<int>(std::ceil(width * c + height * s - 1e-3)));
+    outHeight = std::max(1, static_cast<int>(std::ceil(width * s + height * c - 1e-3)));
+    auto num = [](double v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.5f", v);
+        return std::string(buffer);
+    };
+    std::string w = std::to_string(outWidth), h = std::to_string(outHeight);
+    std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" +
+                       h + "\" viewBox=\"0 0 " + w + " " + h + "\"><g transform=\"translate(" +
+                       num(outWidth / 2.0) + " " + num(outHeight / 2.0) + ") rotate(" +
+                       num(degrees) + ") scale(" + num(width / box[2]) + " " +
+                       num(height / box[3]) + ") translate(" + num(-(box[0] + box[2] / 2)) + " " +
+                       num(-(box[1] + box[3] / 2)) + ")\">";
+    return head + svgText.substr(close + 1, end - close - 1) + "</g></svg>";
+}
+
 bool SvgDeclaredSize(const std::string& svgText, engine::Vec2& size) {
     size_t open = svgText.find("<svg");
     if (open == std::string::npos) return false;
@@ -80,6 +132,35 @@ bool SvgDeclaredSize(const std::string& svgText, engine::Vec2& size) {
     return true;
 }
 
+bool IsOpaque(SDL_Surface* surface) {
+    if (!surface->format->Amask) return true;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    bool opaque = true;
+    const SDL_PixelFormat* f = surface->format;
+    for (int y = 0; y < surface->h && opaque; ++y) {
+        const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < surface->w; ++x) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel, row + x * f->BytesPerPixel, std::min<int>(4, f->BytesPerPixel));
+            if ((pixel & f->Amask) != f->Amask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return opaque;
+}
+
+namespace {
+char g_opaqueMark;
+}
+
+void MarkOpaque(SDL_Texture* texture) { SDL_SetTextureUserData(texture, &g_opaqueMark); }
+bool IsMarkedOpaque(SDL_Texture* texture) {
+    return SDL_GetTextureUserData(texture) == &g_opaqueMark;
+}
+
 SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), static_cast<int>(svgText.size()));
     if (!rw) return nullptr;
@@ -101,17 +182,21 @@ SpritePainter::SpritePainter(SDL_Renderer* renderer, const Assets& assets, Textu
 
 SpritePainter::~SpritePainter() {
     if (white_) SDL_DestroyTexture(white_);
+    for (auto& [who, slot] : turned_)
+        if (slot.entry.texture) SDL_DestroyTexture(slot.entry.texture);
 }
 
 int SpritePainter::Clamp(int pixels) const { return std::clamp(pixels, 1, maxTexture_); }
 
 SDL_Texture* SpritePainter::Upload(SDL_Surface* surface) {
     if (!surface) return nullptr;
+    bool opaque = IsOpaque(surface);
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    if (opaque) MarkOpaque(t);
     return t;
 }
 
@@ -179,6 +264,41 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
         return nullptr;
     }
     return cache_.Insert(key, t);
+}
+
+const TextureCache::Entry* SpritePainter::Turned(const void* who, const std::string& sprite,
+                                                 int width, int height, float degrees) {
+    Source* src = Load(sprite);
+    if (!src || !src->svg) return nullptr;
+    width = Clamp(width);
+    height = Clamp(height);
+    std::string key = sprite + "|" + std::to_string(width) + "x" + std::to_string(height) + "|" +
+                      std::to_string(degrees);
+    TurnedSlot& slot = turned_[who];
+    slot.used = true;
+    if (slot.entry.texture && slot.key == key) return &slot.entry;
+    if (slot.entry.texture) SDL_DestroyTexture(slot.entry.texture);
+    slot.entry = {};
+    slot.key = key;
+    int outWidth = 0, outHeight = 0;
+    std::string svg = TurnSvg(src->bytes, width, height, degrees, outWidth, outHeight);
+    if (svg.empty() || outWidth > maxTexture_ || outHeight > maxTexture_) return nullptr;
+    SDL_Texture* t = Upload(RasterizeSvg(svg, outWidth, outHeight));
+    if (!t) return nullptr;
+    slot.entry = {t, outWidth, outHeight};
+    return &slot.entry;
+}
+
+void SpritePainter::EndFrame() {
+    for (auto it = turned_.begin(); it != turned_.end();) {
+        if (it->second.used) {
+            it->second.used = false;
+            ++it;
+        } else {
+            if (it->second.entry.texture) SDL_DestroyTexture(it->second.entry.texture);
+            it = turned_.erase(it);
+        }
+    }
 }
 
 const TextureCache::Entry* SpritePainter::RoundedRect(int width, int height, int radius) {

@@ -28,6 +28,16 @@ public:
     // A texture of the whole picture meant to be drawn at `width` x `height` device pixels: an SVG
     // is rasterised to cover that box (then stretched to it); a bitmap is returned as loaded.
     const TextureCache::Entry* Picture(const std::string& sprite, int width, int height);
+    // The SVG picture turned by `degrees` (clockwise on screen) about its centre, rasterised
+    // upright at the device size of its turned bounds; `width` x `height` is the picture's device
+    // size before turning. Rasterising the turned art costs less than SDL turning a raster in
+    // software and keeps its edges smooth. One slot per drawer `who`, replaced when the angle or
+    // size changes and freed at the end of a frame in which the drawer drew nothing; null for a
+    // bitmap or on failure.
+    const TextureCache::Entry* Turned(const void* who, const std::string& sprite, int width,
+                                      int height, float degrees);
+    // Frees the turned slots of drawers that drew nothing since the last call.
+    void EndFrame();
     // A white rectangle of the given device size with corners of `radius` pixels.
     // A rounded frame of the given pixel size: a white band `light` pixels wide inside a dark
     // band `dark` pixels wide, transparent within (the keyboard focus mark).
@@ -53,11 +63,30 @@ private:
     SDL_Texture* white_ = nullptr;
     int maxTexture_ = 8192;
     std::unordered_map<std::string, Source> sources_;
+    struct TurnedSlot {
+        TextureCache::Entry entry;
+        std::string key;  // sprite, size and angle of the raster
+        bool used = false;
+    };
+    std::unordered_map<const void*, TurnedSlot> turned_;
 };
+
+// Whether every pixel of the surface is fully opaque (a surface without alpha is).
+bool IsOpaque(SDL_Surface* surface);
+// Marks a texture made from an opaque surface, so that drawing it at full alpha can skip
+// blending (SDL's software renderer then copies rows instead of blending every pixel).
+void MarkOpaque(SDL_Texture* texture);
+bool IsMarkedOpaque(SDL_Texture* texture);
 
 // Rasterises SVG text at a size (SDL_image keeps its aspect: the result fits the box; a zero
 // height scales by the width alone). Null on failure.
 SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height);
+
+// The document with its drawing turned by `degrees` about the centre of its view box, scaled to
+// `width` x `height` pixels before turning, on a canvas the size of the turned bounds (returned
+// in `outWidth`, `outHeight`); empty when the document has no readable view box or size.
+std::string TurnSvg(const std::string& svgText, int width, int height, float degrees, int& outWidth,
+                    int& outHeight);
 
 // The width and height an SVG document declares (width/height in px or unitless, else its
 // viewBox); false when it declares neither.

@@ -20,6 +20,7 @@
 #include "platform/sdl/canvas_view.h"
 #include "platform/sdl/front_end.h"
 #include "platform/sdl/scene_renderer.h"
+#include "platform/sdl/sprite_painter.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -271,6 +272,61 @@ TEST_F(SceneRenderTest, DrawsTheTreeWhereAndAsItsComponentsSay) {
     };
     EXPECT_LT(darkest({250, -700}), 20);
     EXPECT_GT(darkest({-250, -700}), 40);
+}
+
+// Turned art is rasterised turned and drawn upright: a 2:1 picture turned 90 and 45 degrees lies
+// where the turn puts it, and turned back to 360 it is drawn as before.
+TEST_F(SceneRenderTest, TurnedArtLiesWhereItsTurnPutsIt) {
+    const Color blue{0x20 / 255.f, 0x80 / 255.f, 0xf0 / 255.f, 1};
+    LoadScene("Scene", [](engine::World& w) {
+        auto& bg =
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+        bg.AddComponent<engine::SpriteRenderer>().color = kBackground;
+        auto& upright = Place(w.Create("Upright"), {-300, 500}, {240, 120});
+        upright.localRotationZ = 360;
+        AddImage(upright, Color::White(), "art/wide.svg");
+        auto& quarter = Place(w.Create("Quarter"), {300, 500}, {240, 120});
+        quarter.localRotationZ = 90;
+        AddImage(quarter, Color::White(), "art/wide.svg");
+        auto& eighth = Place(w.Create("Eighth"), {0, -300}, {400, 40});
+        eighth.localRotationZ = 45;
+        AddImage(eighth, {1, 0.5f, 1, 1}, "art/wide.svg");
+    });
+    const std::string path = kOutput + "/scene_turned.png";
+    ASSERT_TRUE(frontend::RenderToPng(*world, kFixtures, kWidth, kHeight, path));
+    Png png(path);
+    ASSERT_TRUE(png.ok());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(Near(png.AtCanvas({-300 + 100, 500}), blue));
+    EXPECT_TRUE(Near(png.AtCanvas({-300, 500 + 80}), kBackground));
+    // A quarter turn: tall instead of wide.
+    EXPECT_TRUE(Near(png.AtCanvas({300, 500 + 100}), blue));
+    EXPECT_TRUE(Near(png.AtCanvas({300, 500 - 100}), blue));
+    EXPECT_TRUE(Near(png.AtCanvas({300 + 100, 500}), kBackground));
+    // An eighth turn counter-clockwise, tinted: the right end rises.
+    const Color tinted{blue.r, blue.g * 0.5f, blue.b, 1};
+    float d = 150 * std::cos(45 * 3.14159265f / 180);
+    EXPECT_TRUE(Near(png.AtCanvas({d, -300 + d}), tinted));
+    EXPECT_TRUE(Near(png.AtCanvas({-d, -300 - d}), tinted));
+    EXPECT_TRUE(Near(png.AtCanvas({d, -300 - d}), kBackground));
+}
+
+TEST(TurnSvg, TheCanvasIsTheTurnedBoundsAndTheDrawingIsWrapped) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\">"
+        "<rect width=\"200\" height=\"100\"/></svg>";
+    int w = 0, h = 0;
+    std::string turned = frontend::TurnSvg(svg, 200, 100, 90, w, h);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 200);
+    EXPECT_NE(turned.find("rotate(90.00000)"), std::string::npos);
+    EXPECT_NE(turned.find("<rect width=\"200\" height=\"100\"/></g></svg>"), std::string::npos);
+    turned = frontend::TurnSvg(svg, 100, 100, 45, w, h);
+    EXPECT_EQ(w, 142);  // 100 * sqrt(2), rounded up
+    EXPECT_EQ(h, 142);
+    // Without a view box or a size there is nothing to turn about.
+    EXPECT_TRUE(frontend::TurnSvg("<svg><rect/></svg>", 10, 10, 30, w, h).empty());
+    EXPECT_TRUE(frontend::TurnSvg("not svg", 10, 10, 30, w, h).empty());
 }
 
 TEST_F(SceneRenderTest, LabelsMixScriptsThroughTheFallbackFontAndWrapAndShrinkToFit) {
