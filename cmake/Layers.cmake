@@ -110,7 +110,7 @@ function(tm_add_layers)
          ${CMAKE_SOURCE_DIR}/platform/*/CMakeLists.txt)
     foreach(candidate IN LISTS candidates)
         get_filename_component(folder ${candidate} DIRECTORY)
-        if(NOT folder MATCHES "^(tests|tools|bench|dist)$" AND NOT folder IN_LIST TM_LAYERS)
+        if(NOT folder MATCHES "^(tests|tools|bench|dist|fuzz)$" AND NOT folder IN_LIST TM_LAYERS)
             message(FATAL_ERROR "${folder} has a CMakeLists.txt but no row in the layer table of "
                                 "cmake/Layers.cmake")
         endif()
