@@ -5,6 +5,7 @@
 #include "app/game.h"
 #include "app/startup_notices.h"
 #include "app/window_state.h"
+#include "data/constant.h"
 #include "platform/ads/house_video.h"
 #include "platform/engine/ad_network.h"
 #include "platform/engine/random.h"
@@ -40,6 +41,7 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     world.LoadScene(FirstScene());
     frontend::FrontEndOptions options;
     options.assetDir = run.assetDir;
+    options.fonts.assign(Constant::FONT_FILES.begin(), Constant::FONT_FILES.end());
     if (!run.windowFile.empty()) options.placement = LoadWindowPlacement(run.windowFile);
     frontend::FrontEnd frontEnd;
     int code = 1;

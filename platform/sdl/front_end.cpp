@@ -15,6 +15,7 @@
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/scene_renderer.h"
+#include "platform/sdl/system_fonts.h"
 
 namespace frontend {
 
@@ -366,6 +367,16 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     } else {
         // Created for the GL renderer from the start, so the window is not made twice.
         impl->windowFlags = SDL_WINDOW_OPENGL;
+    }
+    if (!options.fonts.empty()) {
+        Assets assets(options.assetDir);
+        bool found = !SystemFontFile(false).empty() || !SystemFontFile(true).empty();
+        for (const std::string& font : options.fonts) found = found || assets.Exists(font);
+        if (!found) {
+            engine::Log::Error("No font can be found: the game's fonts are missing from " +
+                               assets.root() + " and the system offers none to stand in");
+            return false;
+        }
     }
     impl->openedAt = SDL_GetPerformanceCounter();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/host.h"
 #include "platform/engine/world.h"
@@ -54,6 +55,9 @@ struct FrontEndOptions {
     std::string icon = "art/icon.svg";  // the window's icon, an asset path
     bool vsync = true;
     bool audio = true;  // false: no audio device, silence
+    // The game's fonts (asset paths). The window does not open when not one of them, and no
+    // installed stand-in, can be found: the game could show no word.
+    std::vector<std::string> fonts;
 };
 
 class FrontEnd {
@@ -64,7 +68,7 @@ public:
     FrontEnd& operator=(const FrontEnd&) = delete;
 
     // Opens the window, its renderer and the audio device. False, with an error line, when there
-    // is no window; a missing audio device only means silence.
+    // is no window or no font at all; a missing audio device only means silence.
     bool Open(const FrontEndOptions& options);
     // The opened sound device for the host bundle, or null (no device, or not open).
     engine::AudioBackend* audio() const;

@@ -1,11 +1,13 @@
 #include "platform/sdl/text_painter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "platform/sdl/rich_text.h"
+#include "platform/sdl/system_fonts.h"
 
 namespace frontend {
 
@@ -115,9 +117,19 @@ const std::string* TextPainter::FontBytes(const std::string& path) {
     if (missing_.count(path)) return nullptr;
     std::string bytes;
     if (!assets_.Read(path, bytes)) {
-        missing_[path] = true;
-        Assets::ReportOnce(path, "missing font file " + assets_.Resolve(path));
-        return nullptr;
+        // A bundled font that is gone is drawn with an installed one rather than left blank.
+        std::string lower = path;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string system = SystemFontFile(lower.find("devanagari") != std::string::npos);
+        if (system.empty() || !assets_.Read(system, bytes)) {
+            missing_[path] = true;
+            Assets::ReportOnce(path, "missing font file " + assets_.Resolve(path) +
+                                         ", and the system offers no stand-in");
+            return nullptr;
+        }
+        Assets::ReportOnce(path, "missing font file " + assets_.Resolve(path) +
+                                     "; drawing with the system font " + system);
     }
     return &fontBytes_.emplace(path, std::move(bytes)).first->second;
 }

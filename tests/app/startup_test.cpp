@@ -129,6 +129,19 @@ TEST(Startup, AReadOnlyRecordPlaysOnThePlayersValuesAndIsLeftAsItWas) {
     }
 }
 
+TEST(Startup, AWindowStartWithNoFontAtAllRefusesWithAClearLine) {
+    Folder root;
+    fs::create_directories(root.path() / "assets" / "fonts");  // the bundled fonts are gone
+    std::ofstream(root.path() / "fonts.conf") << "<?xml version=\"1.0\"?><fontconfig></fontconfig>";
+    ProgramOptions options = Offscreen();
+    options.env.emplace_back("FONTCONFIG_FILE", (root.path() / "fonts.conf").string());
+    auto run = RunProgram({TM_PROGRAM, "--data-dir", (root.path() / "data").string(), "--assets",
+                           (root.path() / "assets").string()},
+                          options);
+    EXPECT_NE(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("No font can be found"), std::string::npos) << run.output;
+}
+
 TEST(Startup, StaleScratchFoldersAreSweptAndLiveOnesKept) {
     Folder temp;
     auto make = [&](const std::string& name, bool old, bool lockFile = false) {

@@ -21,6 +21,7 @@
 #include "platform/sdl/front_end.h"
 #include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sprite_painter.h"
+#include "platform/sdl/system_fonts.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -428,6 +429,29 @@ TEST_F(SceneRenderTest, AFolderOrPipeInPlaceOfAnAssetIsSkippedLikeAMissingFile) 
     EXPECT_TRUE(Near(png.AtCanvas({0, 400}), kBackground));
     EXPECT_TRUE(Near(png.AtCanvas({0, -400}), kBackground));
     std::filesystem::remove_all(root);
+}
+
+// A bundled font that is gone is drawn with an installed font, with one error line naming it.
+TEST_F(SceneRenderTest, AMissingBundledFontIsDrawnWithASystemFont) {
+    if (frontend::SystemFontFile(false).empty()) GTEST_SKIP() << "no installed font to stand in";
+    LoadScene("Scene", [](engine::World& w) {
+        auto& bg =
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+        bg.AddComponent<engine::SpriteRenderer>().color = kBackground;
+        AddText(Place(w.Create("Gone"), {0, 0}, {800, 300}), "HHHH", "fonts/gone-Medium.ttf", 200,
+                Color::White());
+    });
+    const std::string path = kOutput + "/system_font.png";
+    ASSERT_TRUE(frontend::RenderToPng(*world, kFixtures, kWidth, kHeight, path));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("drawing with the system font"), std::string::npos) << errors[0];
+    Png png(path);
+    ASSERT_TRUE(png.ok());
+    int lit = 0;
+    for (int x = -380; x <= 380; x += 4)
+        for (int y = -100; y <= 100; y += 4)
+            lit += Near(png.AtCanvas(Vec2{float(x), float(y)}), Color::White(), 40) ? 1 : 0;
+    EXPECT_GT(lit, 50);  // the letters are there
 }
 
 // Hover, press and focus feedback is drawn only: the button grows under the pointer, shrinks and

@@ -1,0 +1,13 @@
+#pragma once
+// Fonts installed on the system, found through fontconfig: the stand-in when a bundled font file
+// is missing, so that tiles still show their letters.
+
+#include <string>
+
+namespace frontend {
+
+// The file of an installed sans-serif font that can draw Devanagari (when `devanagari`) or Latin
+// letters, as fontconfig ranks them; "" when it knows none. Answers are kept for the process.
+std::string SystemFontFile(bool devanagari);
+
+}  // namespace frontend
