@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
         upload.apiKey = settings.analytics.apiKey;
         upload.queueDir = dataDir / "upload-queue";
         std::string error;
-        uploader = desktop::AnalyticsUploader::Start(upload, desktop::CurlPost, &error);
+        uploader = desktop::AnalyticsUploader::Start(upload, &error);
         if (!uploader) engine::Log::Error("Analytics upload is off: " + error);
     }
     int eventSink = engine::Analytics::AddSink([&](const engine::AnalyticsEvent& event) {

@@ -24,7 +24,7 @@ set(TM_LAYER_TABLE
     "platform/engine    tm_engine             |"
     "platform/os        tm_os                 | platform/engine"
     "platform/net       tm_net                | platform/engine"
-    "platform/services  tm_platform_services  | platform/os platform/engine"
+    "platform/services  tm_platform_services  | platform/net platform/os platform/engine"
     "platform/ads       tm_ads                | platform/engine"
     "platform/headless  tm_headless           | platform/engine"
     "platform/sdl       tm_sdl                | platform/engine"

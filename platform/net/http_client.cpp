@@ -64,7 +64,7 @@ struct Transfer {
     std::string body;
     size_t maxBody = 0;
     bool tooLarge = false;
-    const std::atomic<bool>* cancelled = nullptr;
+    const std::function<bool()>* cancelled = nullptr;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -79,7 +79,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 }
 
 int CheckCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->cancelled->load() ? 1 : 0;
+    const std::function<bool()>& cancelled = *static_cast<Transfer*>(user)->cancelled;
+    return cancelled && cancelled() ? 1 : 0;
 }
 
 bool IsRedirect(long status) {
@@ -94,7 +95,7 @@ HttpResult Failure(HttpOutcome outcome, std::string detail, long status = 0) {
     return result;
 }
 
-// One hop: a GET of `url` with `budget` left of the deadline.
+// One hop: the request sent to `url` with `budget` left of the deadline.
 struct Hop {
     CURLcode code = CURLE_OK;
     long status = 0;
@@ -114,6 +115,16 @@ Hop RunHop(const HttpRequest& request, const std::string& url, Clock::duration b
         1,
         static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(budget).count()));
     curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+    if (request.method == HttpMethod::Post) {
+        headers = curl_slist_append(headers, "Content-Type: application/json");
+        // The body goes at once rather than after a wait for "100 Continue".
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+    }
+    for (const std::string& line : request.headers)
+        headers = curl_slist_append(headers, line.c_str());
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -145,7 +156,13 @@ Hop RunHop(const HttpRequest& request, const std::string& url, Clock::duration b
     return hop;
 }
 
-HttpResult Run(const HttpRequest& request, const std::atomic<bool>& cancelled) {
+}  // namespace
+
+HttpResult Perform(const HttpRequest& request, const std::function<bool()>& cancelled) {
+    GlobalInit();
+    for (const std::string& line : request.headers)
+        if (line.find_first_of("\r\n") != std::string::npos)
+            return Failure(HttpOutcome::BadHeader, "a header line holds a line break");
     const Clock::time_point deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(std::max(0.0, request.timeoutSeconds)));
@@ -184,7 +201,9 @@ HttpResult Run(const HttpRequest& request, const std::atomic<bool>& cancelled) {
             default:
                 return Failure(HttpOutcome::Unreachable, result.error);
         }
-        if (IsRedirect(result.status) && !result.location.empty()) {
+        // A POST's redirect is an answer like any other outside 2xx: it is not followed.
+        if (IsRedirect(result.status) && !result.location.empty() &&
+            request.method == HttpMethod::Get) {
             if (hop + 1 > request.maxRedirects)
                 return Failure(HttpOutcome::TooManyRedirects, "too many redirects", result.status);
             url = result.location;
@@ -200,8 +219,6 @@ HttpResult Run(const HttpRequest& request, const std::atomic<bool>& cancelled) {
         return ok;
     }
 }
-
-}  // namespace
 
 std::string Describe(const HttpResult& result) {
     switch (result.outcome) {
@@ -241,14 +258,14 @@ void HttpClient::JoinFinished() {
     }
 }
 
-void HttpClient::Get(HttpRequest request, Done done) {
+void HttpClient::Send(HttpRequest request, Done done) {
     JoinFinished();
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     auto finished = std::make_shared<std::atomic<bool>>(false);
     Flight flight{{}, cancelled, finished};
     flight.thread = std::thread([post = post_, cancelled, finished, request = std::move(request),
                                  done = std::move(done)]() mutable {
-        HttpResult result = Run(request, *cancelled);
+        HttpResult result = Perform(request, [&cancelled] { return cancelled->load(); });
         if (!cancelled->load())
             post([cancelled, done = std::move(done), result = std::move(result)]() mutable {
                 if (!cancelled->load()) done(std::move(result));

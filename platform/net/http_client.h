@@ -1,13 +1,17 @@
 #pragma once
-// A small HTTP(S) client for the game's few outside requests. Each GET runs with libcurl on a
-// worker thread of its own; the result is handed to the main thread through the poster the
-// client was made with (the world's main-thread queue), so the callback runs between frames.
+// A small HTTP(S) client for the game's few outside requests: a GET of a document, or a POST of
+// a JSON body. `HttpClient` runs each request with libcurl on a worker thread of its own and
+// hands the result to the main thread through the poster it was made with (the world's
+// main-thread queue), so the callback runs between frames; `Perform` runs one on the calling
+// thread, for a caller that already has a thread of its own (the analytics uploader).
 //
 // What every request keeps to: only https, or plain http to this machine; TLS peers verified;
-// one total deadline over every hop; at most `maxBodyBytes` of body read; redirects followed by
-// hand, at most `maxRedirects`, each hop checked by the same address rule and never from https
-// down to http. Destroying the client cancels what is still running, waits for its threads, and
-// drops results not yet delivered.
+// one total deadline over every hop; at most `maxBodyBytes` of answer read; redirects of a GET
+// followed by hand, at most `maxRedirects`, each hop checked by the same address rule and never
+// from https down to http; a POST never redirected, since its body may hold a secret that a
+// redirect would hand to another host. Nothing of the address, the headers or the body goes into
+// a result's `detail`, so a log line of it shows no secret. Destroying the client cancels what is
+// still running, waits for its threads, and drops results not yet delivered.
 
 #include <atomic>
 #include <cstddef>
@@ -17,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace net {
 
@@ -28,11 +33,17 @@ enum class HttpOutcome {
     HttpError,         // an answer outside 2xx (status says which)
     TooLarge,          // the body is longer than the bound
     TooManyRedirects,  // more hops than allowed
-    Cancelled,         // the client went away
+    BadHeader,         // a header line holds a line break
+    Cancelled,         // the client went away, or the caller's cancel said so
 };
+
+enum class HttpMethod { Get, Post };
 
 struct HttpRequest {
     std::string url;
+    HttpMethod method = HttpMethod::Get;
+    std::string body;                  // sent by a POST as application/json
+    std::vector<std::string> headers;  // further "Name: value" lines
     double timeoutSeconds = 5;
     size_t maxBodyBytes = 64 * 1024;
     int maxRedirects = 5;
@@ -54,6 +65,10 @@ std::string Describe(const HttpResult& result);
 // this machine.
 bool IsAllowedUrl(std::string_view url, bool* thisMachine = nullptr);
 
+// Runs `request` to its end on the calling thread; `cancelled`, asked while it runs, ends it early
+// with Cancelled once it says so.
+HttpResult Perform(const HttpRequest& request, const std::function<bool()>& cancelled = {});
+
 class HttpClient {
 public:
     using Poster = std::function<void(std::function<void()>)>;
@@ -64,9 +79,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Starts the request; `done` runs once, through the poster, unless the client is destroyed
-    // first.
-    void Get(HttpRequest request, Done done);
+    // Starts the request on a worker thread; `done` runs once, through the poster, unless the
+    // client is destroyed first.
+    void Send(HttpRequest request, Done done);
 
 private:
     struct Flight {

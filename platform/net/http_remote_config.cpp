@@ -109,8 +109,8 @@ void HttpRemoteConfig::Fetch(Done done) {
     request.timeoutSeconds = options_.timeoutSeconds;
     request.maxBodyBytes = kMaxDocumentBytes;
     request.userAgent = options_.userAgent;
-    client_.Get(std::move(request),
-                [this, done = std::move(done)](HttpResult result) { OnAnswer(result, done); });
+    client_.Send(std::move(request),
+                 [this, done = std::move(done)](HttpResult result) { OnAnswer(result, done); });
 }
 
 void HttpRemoteConfig::OnAnswer(const HttpResult& result, const Done& done) {

@@ -1,7 +1,5 @@
 #include "platform/services/analytics_uploader.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/log.h"
+#include "platform/net/http_client.h"
 
 namespace desktop {
 
@@ -17,17 +16,11 @@ namespace {
 constexpr const char* kQueueFileName = "queue.jsonl";
 constexpr const char* kMarkFileName = "sent";
 constexpr size_t kLongestLine = 64 * 1024;
+constexpr size_t kLongestAnswer = 64 * 1024;  // a collector's answer is a short status document
 
 double SteadyNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
-
-int Progress(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto& shouldAbort = *static_cast<const std::function<bool()>*>(abort);
-    return shouldAbort && shouldAbort() ? 1 : 0;
 }
 
 std::uintmax_t ReadMark(const std::filesystem::path& file) {
@@ -54,39 +47,6 @@ bool RefusedForGood(long status) { return status == 400 || status == 422; }
 
 }  // namespace
 
-HttpAnswer CurlPost(const std::string& url, const std::string& body, double timeoutSeconds,
-                    const std::function<bool()>& abort) {
-    static std::once_flag init;
-    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    HttpAnswer answer;
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) return {0, "cannot start a transfer"};
-    char error[CURL_ERROR_SIZE] = "";
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abort);
-    CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK) {
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
-    } else {
-        answer.error = error[0] ? error : curl_easy_strerror(code);
-    }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    return answer;
-}
-
 std::string AnalyticsUploader::BatchUrl(const std::string& url) {
     std::string base = url;
     if (base.size() >= 7 && base.compare(base.size() - 7, 7, "/batch/") == 0) return base;
@@ -111,13 +71,11 @@ std::string AnalyticsUploader::CaptureEvent(const os::StampedEvent& stamped) {
     return event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-AnalyticsUploader::AnalyticsUploader(UploadConfig config, HttpPost post)
-    : config_(std::move(config)), post_(std::move(post)) {}
+AnalyticsUploader::AnalyticsUploader(UploadConfig config) : config_(std::move(config)) {}
 
-std::unique_ptr<AnalyticsUploader> AnalyticsUploader::Start(UploadConfig config, HttpPost post,
+std::unique_ptr<AnalyticsUploader> AnalyticsUploader::Start(UploadConfig config,
                                                             std::string* error) {
-    std::unique_ptr<AnalyticsUploader> uploader(
-        new AnalyticsUploader(std::move(config), std::move(post)));
+    std::unique_ptr<AnalyticsUploader> uploader(new AnalyticsUploader(std::move(config)));
     if (!uploader->OpenQueue(error)) return nullptr;
     uploader->worker_ = std::thread([u = uploader.get()] { u->Run(); });
     return uploader;
@@ -271,7 +229,11 @@ void AnalyticsUploader::WriteMark() {
 }
 
 void AnalyticsUploader::Run() {
-    const std::string url = BatchUrl(config_.url);
+    net::HttpRequest request;
+    request.url = BatchUrl(config_.url);
+    request.method = net::HttpMethod::Post;
+    request.timeoutSeconds = config_.timeoutSeconds;
+    request.maxBodyBytes = kLongestAnswer;
     const std::function<bool()> abort = [this] { return stopping_ && SteadyNow() > quitDeadline_; };
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -296,23 +258,23 @@ void AnalyticsUploader::Run() {
             sent_.notify_all();
             continue;
         }
-        std::string body = "{\"api_key\":" + nlohmann::json(config_.apiKey).dump() +
-                           ",\"historical_migration\":false,\"batch\":[";
-        for (size_t i = 0; i < events.size(); ++i) body += (i ? "," : "") + events[i];
-        body += "]}";
+        request.body = "{\"api_key\":" + nlohmann::json(config_.apiKey).dump() +
+                       ",\"historical_migration\":false,\"batch\":[";
+        for (size_t i = 0; i < events.size(); ++i) request.body += (i ? "," : "") + events[i];
+        request.body += "]}";
 
         lock.unlock();
-        HttpAnswer answer = post_(url, body, config_.timeoutSeconds, abort);
+        net::HttpResult answer = net::Perform(request, abort);
         lock.lock();
 
-        if (answer.status >= 200 && answer.status < 300) {
+        if (answer.outcome == net::HttpOutcome::Ok) {
             Acknowledge(bytes, lines);
             if (failing_) engine::Log::Info("Analytics upload works again");
             failing_ = false;
             backoff_ = 0;
             sendSoon_ = pending_ > 0;
             sendAt_ = SteadyNow();
-        } else if (RefusedForGood(answer.status)) {
+        } else if (answer.outcome == net::HttpOutcome::HttpError && RefusedForGood(answer.status)) {
             engine::Log::Error("The analytics collector refused a batch of " +
                                std::to_string(events.size()) + " reports as malformed (HTTP " +
                                std::to_string(answer.status) + "); they are dropped");
@@ -323,9 +285,7 @@ void AnalyticsUploader::Run() {
             backoff_ = backoff_ == 0 ? config_.firstBackoffSeconds
                                      : std::min(config_.lastBackoffSeconds, backoff_ * 2);
             if (!failing_) {
-                std::string why =
-                    answer.status ? "HTTP " + std::to_string(answer.status) : answer.error;
-                engine::Log::Error("Analytics upload failed (" + why +
+                engine::Log::Error("Analytics upload failed (" + net::Describe(answer) +
                                    "); the reports stay queued and are sent again later");
             }
             failing_ = true;

@@ -7,7 +7,9 @@
 // a few seconds after a report and at quit. Only an answer of 2xx moves the acknowledged mark
 // (written to the queue folder with a rename); a 400 or 422 (the batch itself is malformed)
 // drops it with an error line; any other answer, a failed connection or a timeout retries the
-// same batch later, backing off from 1 s to 60 s. Each event carries its own id
+// same batch later, backing off from 1 s to 60 s. The requests go through the platform's HTTP
+// client (`net::Perform` on the worker thread), with its address rule, deadline and answer bound;
+// a redirect is an answer like any other and is not followed. Each event carries its own id
 // ("uuid"), so a batch sent again after a kill between the send and the acknowledgement is
 // counted once by the collector. The API key goes only into the request body: it is never
 // logged and never written to the queue.
@@ -17,7 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,20 +28,6 @@
 #include "platform/os/event_log.h"
 
 namespace desktop {
-
-struct HttpAnswer {
-    long status = 0;    // the HTTP status; 0 when no answer came
-    std::string error;  // why no answer came
-};
-
-// Sends `body` as a JSON POST; gives up after `timeoutSeconds` or once `abort` says so.
-using HttpPost =
-    std::function<HttpAnswer(const std::string& url, const std::string& body, double timeoutSeconds,
-                             const std::function<bool()>& abort)>;
-
-// The libcurl sender: TLS certificates checked, no redirects followed.
-HttpAnswer CurlPost(const std::string& url, const std::string& body, double timeoutSeconds,
-                    const std::function<bool()>& abort);
 
 struct UploadConfig {
     std::string url;  // the collector's address; "/batch/" is added unless it ends so
@@ -59,8 +46,7 @@ class AnalyticsUploader {
 public:
     // Opens (or creates) the queue and starts the worker; nothing when the folder cannot be used,
     // with the reason in `error`.
-    static std::unique_ptr<AnalyticsUploader> Start(UploadConfig config, HttpPost post,
-                                                    std::string* error);
+    static std::unique_ptr<AnalyticsUploader> Start(UploadConfig config, std::string* error);
     // Sends what is queued within quitFlushSeconds, then stops; what is left stays queued.
     ~AnalyticsUploader();
     AnalyticsUploader(const AnalyticsUploader&) = delete;
@@ -81,7 +67,7 @@ public:
     static std::string BatchUrl(const std::string& url);
 
 private:
-    AnalyticsUploader(UploadConfig config, HttpPost post);
+    explicit AnalyticsUploader(UploadConfig config);
     bool OpenQueue(std::string* error);
     void Run();
     // Reads up to batchEvents complete lines after the mark; `bytes` is how far they reach.
@@ -90,7 +76,6 @@ private:
     void WriteMark();
 
     UploadConfig config_;
-    HttpPost post_;
     std::filesystem::path queueFile_, markFile_;
     std::FILE* queue_ = nullptr;
 

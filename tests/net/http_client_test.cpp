@@ -1,12 +1,17 @@
 // The HTTP client against a local server: an answer, a redirect, and every way a request fails
 // (slow past the deadline, HTTP error, oversize body with and without a declared length, redirect
-// loop, redirect to a refused address, nobody listening), plus the address rule.
+// loop, redirect to a refused address, nobody listening), plus the address rule; and a POST of a
+// JSON body with its headers, which keeps the same rules, is never redirected and never shows its
+// secrets in a result.
 
 #include "platform/net/http_client.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "tests/net/test_server.h"
 
@@ -39,6 +44,20 @@ protected:
         s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(70 * 1024, 'x'), "application/json");
         });
+        s.Post("/collect", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(postsMutex);
+            posts.push_back(req);
+            res.status = 201;
+            res.set_content(R"({"status":1})", "application/json");
+        });
+        s.Post("/collect-hop", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 307;
+            res.set_header("Location", "/collect");
+        });
+        s.Post("/slow-collect", [this](const httplib::Request&, httplib::Response& res) {
+            server.Stall(std::chrono::seconds(10));
+            res.set_content("{}", "application/json");
+        });
         s.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/json",
                                              [](size_t offset, httplib::DataSink& sink) {
@@ -58,11 +77,29 @@ protected:
         net::HttpRequest request;
         request.url = url;
         request.timeoutSeconds = timeout;
-        client.Get(request, [&](net::HttpResult r) { result = std::move(r); });
+        client.Send(request, [&](net::HttpResult r) { result = std::move(r); });
         EXPECT_TRUE(StepUntil(world, [&] { return result.has_value(); }));
         return result.value_or(net::HttpResult{});
     }
 
+    // A POST of `body` to `url` with the key in a header, on this thread.
+    static net::HttpResult Post(const std::string& url, const std::string& body,
+                                std::vector<std::string> headers = {"X-Api-Key: phc-secret-key"},
+                                std::function<bool()> cancelled = {}) {
+        net::HttpRequest request;
+        request.url = url;
+        request.method = net::HttpMethod::Post;
+        request.body = body;
+        request.headers = std::move(headers);
+        return net::Perform(request, cancelled);
+    }
+    std::vector<httplib::Request> Posts() {
+        std::lock_guard lock(postsMutex);
+        return posts;
+    }
+
+    std::mutex postsMutex;
+    std::vector<httplib::Request> posts;
     TestServer server;
     engine::World world;
     net::HttpClient client{[this](std::function<void()> work) { world.Post(std::move(work)); }};
@@ -72,7 +109,7 @@ TEST_F(HttpClientTest, AnAnswerArrivesOnTheMainThreadQueueWithItsBody) {
     std::optional<net::HttpResult> result;
     net::HttpRequest request;
     request.url = server.Url("/config");
-    client.Get(request, [&](net::HttpResult r) { result = std::move(r); });
+    client.Send(request, [&](net::HttpResult r) { result = std::move(r); });
     // Nothing is delivered outside a frame, however long the worker has been done.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(result.has_value());
@@ -132,10 +169,83 @@ TEST_F(HttpClientTest, AClientThatGoesAwayDeliversNothing) {
             [this](std::function<void()> work) { world.Post(std::move(work)); });
         net::HttpRequest request;
         request.url = server.Url("/slow");
-        shortLived.Get(request, [&](net::HttpResult) { called = true; });
+        shortLived.Send(request, [&](net::HttpResult) { called = true; });
     }
     for (int i = 0; i < 10; ++i) world.Step(1.0 / 60.0);
     EXPECT_FALSE(called);
+}
+
+TEST_F(HttpClientTest, APostCarriesItsJsonBodyAndHeadersAndAnswersWithItsStatus) {
+    const std::string body = R"({"api_key":"phc-secret-key","batch":[]})";
+    net::HttpResult result = Post(server.Url("/collect"), body);
+    EXPECT_EQ(result.outcome, HttpOutcome::Ok) << net::Describe(result);
+    EXPECT_EQ(result.status, 201);
+    EXPECT_EQ(result.body, R"({"status":1})");
+    auto posts = Posts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].body, body);
+    EXPECT_EQ(posts[0].get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(posts[0].get_header_value("X-Api-Key"), "phc-secret-key");
+
+    // The same request through the worker thread and the main-thread queue.
+    std::optional<net::HttpResult> queued;
+    net::HttpRequest request;
+    request.url = server.Url("/collect");
+    request.method = net::HttpMethod::Post;
+    request.body = body;
+    client.Send(request, [&](net::HttpResult r) { queued = std::move(r); });
+    ASSERT_TRUE(StepUntil(world, [&] { return queued.has_value(); }));
+    EXPECT_EQ(queued->outcome, HttpOutcome::Ok);
+    EXPECT_EQ(queued->status, 201);
+    EXPECT_EQ(Posts().size(), 2u);
+}
+
+TEST_F(HttpClientTest, APostKeepsTheRulesIsNeverRedirectedAndShowsNoSecret) {
+    int closedPort;
+    {
+        TestServer closed;
+        closedPort = closed.port();
+    }
+    struct Case {
+        std::string url;
+        std::vector<std::string> headers;
+        HttpOutcome outcome;
+        long status;
+    };
+    const std::string key = "X-Api-Key: phc-secret-key";
+    const Case cases[] = {
+        {server.Url("/collect-hop"), {key}, HttpOutcome::HttpError, 307},
+        {"http://example.invalid/collect", {key}, HttpOutcome::BadAddress, 0},
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/collect",
+         {key},
+         HttpOutcome::Unreachable,
+         0},
+        {server.Url("/collect"),
+         {"X-Api-Key: phc-secret-key\r\nX-Other: 1"},
+         HttpOutcome::BadHeader,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        net::HttpResult result = Post(c.url, R"({"api_key":"phc-secret-key"})", c.headers);
+        EXPECT_EQ(result.outcome, c.outcome) << net::Describe(result);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(net::Describe(result).find("phc-secret-key"), std::string::npos);
+        EXPECT_EQ(net::Describe(result).find("127.0.0.1"), std::string::npos);
+    }
+    EXPECT_TRUE(Posts().empty()) << "neither the redirect nor the broken header reached /collect";
+}
+
+TEST_F(HttpClientTest, APerformEndsWhenItsCallerCancels) {
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancel = true;
+    });
+    net::HttpResult result =
+        Post(server.Url("/slow-collect"), "{}", {}, [&] { return cancel.load(); });
+    canceller.join();
+    EXPECT_EQ(result.outcome, HttpOutcome::Cancelled) << net::Describe(result);
 }
 
 TEST(HttpAddressRule, HttpsAnywhereAndPlainHttpOnlyToThisMachine) {

@@ -98,7 +98,7 @@ desktop::UploadConfig Config(const std::filesystem::path& dir, const std::string
 
 std::unique_ptr<AnalyticsUploader> Start(const desktop::UploadConfig& config) {
     std::string error;
-    auto uploader = AnalyticsUploader::Start(config, desktop::CurlPost, &error);
+    auto uploader = AnalyticsUploader::Start(config, &error);
     EXPECT_TRUE(uploader) << error;
     return uploader;
 }
@@ -149,6 +149,7 @@ TEST(AnalyticsUploader, ARefusedOrUnansweredBatchIsSentAgainUntilTaken) {
     };
     const Case cases[] = {
         {"500", [](int i) { return i == 0 ? 500 : 200; }},
+        {"a redirect, which is not followed", [](int i) { return i == 0 ? 307 : 200; }},
         {"timeout",
          [](int i) {
              if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(800));

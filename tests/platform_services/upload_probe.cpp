@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     config.apiKey = "probe-key";
     config.flushDelaySeconds = 30;
     std::string error;
-    auto uploader = desktop::AnalyticsUploader::Start(config, desktop::CurlPost, &error);
+    auto uploader = desktop::AnalyticsUploader::Start(config, &error);
     if (!uploader) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 3;
