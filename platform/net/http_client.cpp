@@ -103,8 +103,9 @@ struct Hop {
     std::string error;
 };
 
-Hop RunHop(const HttpRequest& request, const std::string& url, Clock::duration budget,
-           Transfer& transfer) {
+// `ownHeaders` tells whether the request's own header lines go along (only to its first host).
+Hop RunHop(const HttpRequest& request, const std::string& url, bool ownHeaders,
+           Clock::duration budget, Transfer& transfer) {
     Hop hop;
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -123,8 +124,9 @@ Hop RunHop(const HttpRequest& request, const std::string& url, Clock::duration b
                          static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
     }
-    for (const std::string& line : request.headers)
-        headers = curl_slist_append(headers, line.c_str());
+    if (ownHeaders)
+        for (const std::string& line : request.headers)
+            headers = curl_slist_append(headers, line.c_str());
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -168,6 +170,7 @@ HttpResult Perform(const HttpRequest& request, const std::function<bool()>& canc
                            std::chrono::duration<double>(std::max(0.0, request.timeoutSeconds)));
     std::string url = request.url;
     bool secure = false;
+    std::string firstHost;
     for (int hop = 0;; ++hop) {
         auto parts = Split(url);
         bool local = false;
@@ -178,13 +181,15 @@ HttpResult Perform(const HttpRequest& request, const std::function<bool()>& canc
         if (secure && parts->scheme != "https")
             return Failure(HttpOutcome::BadAddress, "a redirect leaves https");
         secure = parts->scheme == "https";
+        if (hop == 0) firstHost = parts->host;
         Clock::duration budget = deadline - Clock::now();
         if (budget <= Clock::duration::zero()) return Failure(HttpOutcome::Timeout, "timed out");
 
         Transfer transfer;
         transfer.maxBody = request.maxBodyBytes;
         transfer.cancelled = &cancelled;
-        Hop result = RunHop(request, url, budget, transfer);
+        // A header line may carry a secret meant for the first host only.
+        Hop result = RunHop(request, url, parts->host == firstHost, budget, transfer);
         switch (result.code) {
             case CURLE_OK:
                 break;

@@ -8,10 +8,11 @@
 // What every request keeps to: only https, or plain http to this machine; TLS peers verified;
 // one total deadline over every hop; at most `maxBodyBytes` of answer read; redirects of a GET
 // followed by hand, at most `maxRedirects`, each hop checked by the same address rule and never
-// from https down to http; a POST never redirected, since its body may hold a secret that a
-// redirect would hand to another host. Nothing of the address, the headers or the body goes into
-// a result's `detail`, so a log line of it shows no secret. Destroying the client cancels what is
-// still running, waits for its threads, and drops results not yet delivered.
+// from https down to http, the request's own header lines sent only to its first host; a POST
+// never redirected, since its body may hold a secret that a redirect would hand to another host.
+// Nothing of the address, the headers or the body goes into a result's `detail`, so a log line
+// of it shows no secret. Destroying the client cancels what is still running, waits for its
+// threads, and drops results not yet delivered.
 
 #include <atomic>
 #include <cstddef>
@@ -43,7 +44,7 @@ struct HttpRequest {
     std::string url;
     HttpMethod method = HttpMethod::Get;
     std::string body;                  // sent by a POST as application/json
-    std::vector<std::string> headers;  // further "Name: value" lines
+    std::vector<std::string> headers;  // further "Name: value" lines, for the first host only
     double timeoutSeconds = 5;
     size_t maxBodyBytes = 64 * 1024;
     int maxRedirects = 5;

@@ -58,6 +58,14 @@ protected:
             server.Stall(std::chrono::seconds(10));
             res.set_content("{}", "application/json");
         });
+        s.Get("/echo-key", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("X-Api-Key"), "text/plain");
+        });
+        s.Get("/hop-echo-key", [this](const httplib::Request& req, httplib::Response& res) {
+            // To the same server under the other name of this machine when asked.
+            std::string host = req.has_param("other") ? "localhost" : "127.0.0.1";
+            res.set_redirect("http://" + host + ":" + std::to_string(server.port()) + "/echo-key");
+        });
         s.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/json",
                                              [](size_t offset, httplib::DataSink& sink) {
@@ -123,6 +131,23 @@ TEST_F(HttpClientTest, ARedirectToAnAllowedAddressIsFollowed) {
     net::HttpResult result = Get(server.Url("/hop"));
     EXPECT_EQ(result.outcome, HttpOutcome::Ok);
     EXPECT_EQ(result.body, R"({"settings": {"CHAL_COST": 7}})");
+}
+
+TEST_F(HttpClientTest, ARequestsOwnHeaderLinesGoOnlyToItsFirstHost) {
+    struct Case {
+        const char* path;
+        const char* keySeen;
+    };
+    for (const Case& c :
+         {Case{"/echo-key", "k1"}, Case{"/hop-echo-key", "k1"}, Case{"/hop-echo-key?other", ""}}) {
+        SCOPED_TRACE(c.path);
+        net::HttpRequest request;
+        request.url = server.Url(c.path);
+        request.headers = {"X-Api-Key: k1"};
+        net::HttpResult result = net::Perform(request);
+        EXPECT_EQ(result.outcome, HttpOutcome::Ok) << net::Describe(result);
+        EXPECT_EQ(result.body, c.keySeen);
+    }
 }
 
 TEST_F(HttpClientTest, EveryFailureIsReportedAsWhatItIs) {
