@@ -203,10 +203,18 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
     float degrees = static_cast<float>(-std::atan2(m.c, m.a) * 180.0 / std::numbers::pi);
     degrees = std::round(degrees * 20) / 20;  // steps of 0.05 degrees
     if (!mirrored && std::abs(degrees) >= 0.05f && std::abs(degrees) < 359.95f) {
-        if (auto* e = sprites_.Turned(who, sprite, Pixels(rasterW), Pixels(rasterH), degrees)) {
-            engine::Vec2 centre = view_.ToDevice(m.Apply({0, 0}));
-            SDL_FRect dst{centre.x - e->width / 2.f, centre.y - e->height / 2.f,
-                          static_cast<float>(e->width), static_cast<float>(e->height)};
+        engine::Vec2 centre = view_.ToDevice(m.Apply({0, 0}));
+        const SDL_Rect visible{static_cast<int>(std::floor(view_.left)),
+                               static_cast<int>(std::floor(view_.top)),
+                               static_cast<int>(std::ceil(view_.width)) + 1,
+                               static_cast<int>(std::ceil(view_.height)) + 1};
+        SDL_Rect part{0, 0, -1, -1};
+        auto* e = sprites_.Turned(who, sprite, Pixels(rasterW), Pixels(rasterH), degrees, centre,
+                                  visible, part);
+        if (!e && part.w == 0) return;  // turned art wholly outside the canvas
+        if (e) {
+            SDL_FRect dst{static_cast<float>(part.x), static_cast<float>(part.y),
+                          static_cast<float>(part.w), static_cast<float>(part.h)};
             SDL_SetTextureColorMod(e->texture, Channel(color.r), Channel(color.g),
                                    Channel(color.b));
             SDL_SetTextureAlphaMod(e->texture, Channel(color.a));

@@ -77,8 +77,15 @@ bool SvgViewBox(std::string_view tag, float box[4]) {
 }
 }  // namespace
 
+void TurnedBounds(int width, int height, float degrees, int& outWidth, int& outHeight) {
+    double radians = degrees * std::numbers::pi / 180;
+    double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
+    outWidth = std::max(1, static_cast<int>(std::ceil(width * c + height * s - 1e-3)));
+    outHeight = std::max(1, static_cast<int>(std::ceil(width * s + height * c - 1e-3)));
+}
+
 std::string TurnSvg(const std::string& svgText, int width, int height, float degrees, int& outWidth,
-                    int& outHeight) {
+                    int& outHeight, const SDL_Rect* part) {
     size_t open = svgText.find("<svg");
     size_t close = open == std::string::npos ? open : svgText.find('>', open);
     size_t end = svgText.rfind("</svg>");
@@ -86,20 +93,18 @@ std::string TurnSvg(const std::string& svgText, int width, int height, float deg
     std::string_view tag(svgText.data() + open, close - open);
     float box[4];
     if (!SvgViewBox(tag, box) || width <= 0 || height <= 0) return {};
-    double radians = degrees * std::numbers::pi / 180;
-    double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
-    outWidth = std::max(1, static_cast<int>(std::ceil(width * c + height * s - 1e-3)));
-    outHeight = std::max(1, static_cast<int>(std::ceil(width * s + height * c - 1e-3)));
+    TurnedBounds(width, height, degrees, outWidth, outHeight);
     auto num = [](double v) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.5f", v);
         return std::string(buffer);
     };
-    std::string w = std::to_string(outWidth), h = std::to_string(outHeight);
+    SDL_Rect canvas = part ? *part : SDL_Rect{0, 0, outWidth, outHeight};
+    std::string w = std::to_string(canvas.w), h = std::to_string(canvas.h);
     std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" +
                        h + "\" viewBox=\"0 0 " + w + " " + h + "\"><g transform=\"translate(" +
-                       num(outWidth / 2.0) + " " + num(outHeight / 2.0) + ") rotate(" +
-                       num(degrees) + ") scale(" + num(width / box[2]) + " " +
+                       num(outWidth / 2.0 - canvas.x) + " " + num(outHeight / 2.0 - canvas.y) +
+                       ") rotate(" + num(degrees) + ") scale(" + num(width / box[2]) + " " +
                        num(height / box[3]) + ") translate(" + num(-(box[0] + box[2] / 2)) + " " +
                        num(-(box[1] + box[3] / 2)) + ")\">";
     return head + svgText.substr(close + 1, end - close - 1) + "</g></svg>";
@@ -267,25 +272,40 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
 }
 
 const TextureCache::Entry* SpritePainter::Turned(const void* who, const std::string& sprite,
-                                                 int width, int height, float degrees) {
+                                                 int width, int height, float degrees,
+                                                 engine::Vec2 centre, const SDL_Rect& visible,
+                                                 SDL_Rect& dst) {
     Source* src = Load(sprite);
     if (!src || !src->svg) return nullptr;
     width = Clamp(width);
     height = Clamp(height);
+    int fullWidth = 0, fullHeight = 0;
+    TurnedBounds(width, height, degrees, fullWidth, fullHeight);
+    const SDL_Rect full{static_cast<int>(std::lround(centre.x - fullWidth / 2.f)),
+                        static_cast<int>(std::lround(centre.y - fullHeight / 2.f)), fullWidth,
+                        fullHeight};
+    if (!SDL_IntersectRect(&full, &visible, &dst)) {
+        dst = {0, 0, 0, 0};
+        return nullptr;
+    }
+    const SDL_Rect part{dst.x - full.x, dst.y - full.y, dst.w, dst.h};
     std::string key = sprite + "|" + std::to_string(width) + "x" + std::to_string(height) + "|" +
-                      std::to_string(degrees);
+                      std::to_string(degrees) + "|" + std::to_string(part.x) + "," +
+                      std::to_string(part.y) + "," + std::to_string(part.w) + "x" +
+                      std::to_string(part.h);
     TurnedSlot& slot = turned_[who];
     slot.used = true;
     if (slot.entry.texture && slot.key == key) return &slot.entry;
     if (slot.entry.texture) SDL_DestroyTexture(slot.entry.texture);
     slot.entry = {};
     slot.key = key;
+    if (part.w > maxTexture_ || part.h > maxTexture_) return nullptr;
     int outWidth = 0, outHeight = 0;
-    std::string svg = TurnSvg(src->bytes, width, height, degrees, outWidth, outHeight);
-    if (svg.empty() || outWidth > maxTexture_ || outHeight > maxTexture_) return nullptr;
-    SDL_Texture* t = Upload(RasterizeSvg(svg, outWidth, outHeight));
+    std::string svg = TurnSvg(src->bytes, width, height, degrees, outWidth, outHeight, &part);
+    if (svg.empty()) return nullptr;
+    SDL_Texture* t = Upload(RasterizeSvg(svg, part.w, part.h));
     if (!t) return nullptr;
-    slot.entry = {t, outWidth, outHeight};
+    slot.entry = {t, part.w, part.h};
     return &slot.entry;
 }
 

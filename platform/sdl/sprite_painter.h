@@ -28,14 +28,17 @@ public:
     // A texture of the whole picture meant to be drawn at `width` x `height` device pixels: an SVG
     // is rasterised to cover that box (then stretched to it); a bitmap is returned as loaded.
     const TextureCache::Entry* Picture(const std::string& sprite, int width, int height);
-    // The SVG picture turned by `degrees` (clockwise on screen) about its centre, rasterised
-    // upright at the device size of its turned bounds; `width` x `height` is the picture's device
-    // size before turning. Rasterising the turned art costs less than SDL turning a raster in
-    // software and keeps its edges smooth. One slot per drawer `who`, replaced when the angle or
-    // size changes and freed at the end of a frame in which the drawer drew nothing; null for a
-    // bitmap or on failure.
+    // The SVG picture turned by `degrees` (clockwise on screen) about its centre, which lies at
+    // device point `centre`; `width` x `height` is the picture's device size before turning.
+    // Only the part of the turned picture inside `visible` (device pixels) is rasterised, upright,
+    // and `dst` says where it goes. Rasterising the turned art costs less than SDL turning a
+    // raster in software, keeps its edges smooth, and a picture larger than the window (the
+    // reward's ray) is rasterised only where it shows. One slot per drawer `who`, replaced when
+    // the angle, size or visible part changes and freed at the end of a frame in which the drawer
+    // drew nothing; null for a bitmap, when nothing of it is visible, or on failure.
     const TextureCache::Entry* Turned(const void* who, const std::string& sprite, int width,
-                                      int height, float degrees);
+                                      int height, float degrees, engine::Vec2 centre,
+                                      const SDL_Rect& visible, SDL_Rect& dst);
     // Frees the turned slots of drawers that drew nothing since the last call.
     void EndFrame();
     // A white rectangle of the given device size with corners of `radius` pixels.
@@ -82,11 +85,15 @@ bool IsMarkedOpaque(SDL_Texture* texture);
 // height scales by the width alone). Null on failure.
 SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height);
 
+// The pixel size of the bounds of a width x height picture turned by `degrees`.
+void TurnedBounds(int width, int height, float degrees, int& outWidth, int& outHeight);
+
 // The document with its drawing turned by `degrees` about the centre of its view box, scaled to
 // `width` x `height` pixels before turning, on a canvas the size of the turned bounds (returned
-// in `outWidth`, `outHeight`); empty when the document has no readable view box or size.
+// in `outWidth`, `outHeight`), or only the part `part` of that canvas when given; empty when the
+// document has no readable view box or size.
 std::string TurnSvg(const std::string& svgText, int width, int height, float degrees, int& outWidth,
-                    int& outHeight);
+                    int& outHeight, const SDL_Rect* part = nullptr);
 
 // The width and height an SVG document declares (width/height in px or unitless, else its
 // viewBox); false when it declares neither.

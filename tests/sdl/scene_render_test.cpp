@@ -292,6 +292,13 @@ TEST_F(SceneRenderTest, TurnedArtLiesWhereItsTurnPutsIt) {
         auto& eighth = Place(w.Create("Eighth"), {0, -300}, {400, 40});
         eighth.localRotationZ = 45;
         AddImage(eighth, {1, 0.5f, 1, 1}, "art/wide.svg");
+        // Hanging over the canvas's left edge, and wholly beyond its right edge.
+        auto& edge = Place(w.Create("Edge"), {-540, -700}, {400, 200});
+        edge.localRotationZ = 30;
+        AddImage(edge, Color::White(), "art/wide.svg");
+        auto& beyond = Place(w.Create("Beyond"), {1400, 0}, {200, 100});
+        beyond.localRotationZ = 10;
+        AddImage(beyond, Color::White(), "art/wide.svg");
     });
     const std::string path = kOutput + "/scene_turned.png";
     ASSERT_TRUE(frontend::RenderToPng(*world, kFixtures, kWidth, kHeight, path));
@@ -310,6 +317,9 @@ TEST_F(SceneRenderTest, TurnedArtLiesWhereItsTurnPutsIt) {
     EXPECT_TRUE(Near(png.AtCanvas({d, -300 + d}), tinted));
     EXPECT_TRUE(Near(png.AtCanvas({-d, -300 - d}), tinted));
     EXPECT_TRUE(Near(png.AtCanvas({d, -300 - d}), kBackground));
+    // The part inside the canvas is drawn.
+    EXPECT_TRUE(Near(png.AtCanvas({-540 + 60, -700 + 20}), blue));
+    EXPECT_TRUE(Near(png.AtCanvas({-540 + 60, -700 + 160}), kBackground));
 }
 
 TEST(TurnSvg, TheCanvasIsTheTurnedBoundsAndTheDrawingIsWrapped) {
@@ -325,6 +335,13 @@ TEST(TurnSvg, TheCanvasIsTheTurnedBoundsAndTheDrawingIsWrapped) {
     turned = frontend::TurnSvg(svg, 100, 100, 45, w, h);
     EXPECT_EQ(w, 142);  // 100 * sqrt(2), rounded up
     EXPECT_EQ(h, 142);
+    // A part of the turned canvas: its size, the drawing shifted by the part's place.
+    SDL_Rect part{10, 20, 30, 40};
+    turned = frontend::TurnSvg(svg, 200, 100, 90, w, h, &part);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 200);
+    EXPECT_NE(turned.find("width=\"30\" height=\"40\" viewBox=\"0 0 30 40\""), std::string::npos);
+    EXPECT_NE(turned.find("translate(40.00000 80.00000) rotate(90.00000)"), std::string::npos);
     // Without a view box or a size there is nothing to turn about.
     EXPECT_TRUE(frontend::TurnSvg("<svg><rect/></svg>", 10, 10, 30, w, h).empty());
     EXPECT_TRUE(frontend::TurnSvg("not svg", 10, 10, 30, w, h).empty());
