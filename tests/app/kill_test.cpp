@@ -2,8 +2,11 @@
 // record it leaves is always whole (created with every first-run value, or not at all) and every
 // word it counted is paid (each word of this script pays 3 stars).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -90,6 +93,48 @@ TEST(KilledGame, LeavesAWholeRecordAndNoCountedWordUnpaid) {
     EXPECT_GE(kills, 12);  // most runs were really killed, not finished
     EXPECT_GT(words, 0);   // and they really played
     EXPECT_GT(created, 0);
+}
+
+// The committed value of a key, read with plain SQLite beside the running game; -1 when absent.
+long long Committed(const fs::path& db, const char* key) {
+    sqlite3* handle = nullptr;
+    long long value = -1;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int64(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(handle);
+    return value;
+}
+
+// The game reads its script from a pipe, so it stops, waiting for the next line, exactly while
+// the reward star of a solved word is in flight; killed there, the word must be paid already.
+TEST(KilledGame, DuringTheStarsFlightLeavesTheWordPaid) {
+    testsupport::OpenFolder root;
+    const fs::path pipe = root.path() / "script.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path data = root.path() / "data";
+    Program game(
+        {TM_PROGRAM, "--headless", "--script", pipe.string(), "--data-dir", data.string()});
+    int writer = ::open(pipe.c_str(), O_WRONLY);  // waits for the game to open its script
+    ASSERT_GE(writer, 0);
+    // The match comes 0.3 s after the fourth tap, the star lands 0.5 s later: the script stops
+    // 0.4 s after the tap, in the middle of the flight.
+    const std::string lines = "load Main\nframes 2\nsolve\nwait 0.4\n";
+    ASSERT_EQ(::write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    const fs::path db = data / os::SqlitePrefStore::kFileName;
+    for (int i = 0; i < 2000 && Committed(db, "WORD_COUNT_HINDI") != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(Committed(db, "WORD_COUNT_HINDI"), 1) << "the game never solved its word";
+    kill(game.pid(), SIGKILL);
+    EXPECT_EQ(game.Finish().code, -SIGKILL);
+    ::close(writer);
+    EXPECT_EQ(CheckRecord(data), 1);
 }
 
 }  // namespace
