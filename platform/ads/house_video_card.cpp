@@ -111,9 +111,7 @@ void HouseVideoCard::Build() {
     face.color = kCoral;
     Picture(*closeButton_, "Icon", "art/icon_close.svg", {0, 0}, {68, 68});
     auto& button = closeButton_->AddComponent<engine::Button>();
-    button.onClick = [this] {
-        if (onClose) onClose();
-    };
+    button.onClick = [this] { OnBackKey(); };
     card_->SetActive(false);
 }
 
@@ -142,6 +140,11 @@ void HouseVideoCard::Update() {
 
 void HouseVideoCard::OnApplicationPause(bool paused) {
     if (onPause) onPause(paused);
+}
+
+// The back key and the close button are one way out.
+void HouseVideoCard::OnBackKey() {
+    if (onClose) onClose();
 }
 
 std::string HouseVideoCard::CountdownText(int seconds) {

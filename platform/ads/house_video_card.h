@@ -2,7 +2,8 @@
 // The full-screen card of the house video, drawn over every scene: a short animated promotion of
 // the game's themes, a countdown to the reward and a close button. It is a view: the network that
 // owns it says when it plays, what the countdown shows and when the reward is earned, and learns of
-// the close button through onClose. The card blocks every press to the game beneath it.
+// the close button through onClose. While it shows, the card blocks every press to the game
+// beneath it and holds the back key, which acts as the close button (so nothing beneath sees it).
 //
 // Create builds it once as a root object that survives scene loads (hidden until Play). Its
 // component also offers the owning network a frame hook (onFrame), so a network that runs on the
@@ -25,7 +26,7 @@ public:
 
     static HouseVideoCard& Create(engine::World& world);
 
-    std::function<void()> onClose;             // the close button was pressed
+    std::function<void()> onClose;             // the close button or the back key was pressed
     std::function<void()> onFrame;             // every frame, shown or not
     std::function<void(bool paused)> onPause;  // the application was paused or resumed
 
@@ -39,6 +40,8 @@ public:
 
     void Update() override;
     void OnApplicationPause(bool paused) override;
+    bool TakesBackKey() const override { return showing(); }
+    void OnBackKey() override;
 
     // The countdown's caption for a number of seconds left (and once the reward is earned).
     static std::string CountdownText(int seconds);

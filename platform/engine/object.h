@@ -130,6 +130,11 @@ public:
     // that becomes a drag clicks nothing when it is released.
     virtual bool TakesDrags() const { return false; }
     virtual void OnDrag(Vec2 /*canvasDelta*/) {}
+    // Whether this live component holds the back key now (an overlay such as a full-screen card
+    // does while it shows): the topmost holder in drawing order gets OnBackKey and the frame's
+    // Input::BackKeyDown stays false, so nothing beneath sees the key.
+    virtual bool TakesBackKey() const { return false; }
+    virtual void OnBackKey() {}
 
 private:
     friend class GameObject;

@@ -555,6 +555,15 @@ void World::DeliverMove(Vec2 p) {
     lastPoint_ = p;
 }
 
+Component* World::BackKeyHolder() const {
+    Component* holder = nullptr;
+    ForEachObject([&](GameObject& o) {
+        for (auto& c : o.components_)
+            if (c->live_ && c->TakesBackKey()) holder = c.get();
+    });
+    return holder;
+}
+
 void World::ProcessInput() {
     std::vector<std::function<void()>> work;
     {
@@ -565,6 +574,12 @@ void World::ProcessInput() {
 
     backKeyDown_ = backKeyQueued_;
     backKeyQueued_ = false;
+    if (backKeyDown_) {
+        if (Component* holder = BackKeyHolder()) {
+            backKeyDown_ = false;
+            holder->OnBackKey();
+        }
+    }
     typedText_ = std::move(typedQueue_);
     typedQueue_.clear();
     auto events = std::move(pointerQueue_);

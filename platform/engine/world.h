@@ -2,7 +2,8 @@
 // The world runs the game: it owns the scene objects, loads scenes by name, and steps one frame at
 // a time in a fixed order:
 //   1. clock (game time stands still while the application is paused), the main-thread queue,
-//      input (presses routed by hit test to buttons, the back key, typed text);
+//      input (presses routed by hit test to buttons, the back key to the topmost live component
+//      that takes it (Component::TakesBackKey) or else to Input::BackKeyDown, typed text);
 //   2. Start of components that became live since the last frame, then Update of every live one;
 //   3. timed routines and delayed calls that are due;
 //   4. tweens;
@@ -117,7 +118,7 @@ public:
 
     Tweens& tweens() { return tweens_; }
 
-    // Input of the current frame.
+    // Input of the current frame. A back key that a component held (TakesBackKey) is not down.
     bool backKeyDown() const { return backKeyDown_; }
     const std::string& typedText() const { return typedText_; }
 
@@ -176,6 +177,8 @@ private:
     void Deliver(const PointerEvent& event);
     void DeliverMove(Vec2 point);
     void ForEachLive(const std::function<void(Component&)>& visit);
+    // The topmost live component, in drawing order, that holds the back key now; or null.
+    Component* BackKeyHolder() const;
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<GameObject*> slots_;

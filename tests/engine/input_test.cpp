@@ -164,3 +164,62 @@ TEST_F(ScrollTest, ContentOutsideTheViewTakesNoPresses) {
     EXPECT_EQ(farClicks, 1);
     EXPECT_EQ(clicks, 0);
 }
+
+// A scene that polls the back key, under two overlays that may hold it (the upper one with the
+// higher sort order, as a full-screen card above the popups).
+class BackKeyHolder : public WorldTest {
+protected:
+    struct Poller : engine::Component {
+        int seen = 0;
+        void Update() override { seen += engine::Input::BackKeyDown() ? 1 : 0; }
+    };
+    struct Holder : engine::Component {
+        bool holding = false;
+        int taken = 0;
+        bool TakesBackKey() const override { return holding; }
+        void OnBackKey() override { ++taken; }
+    };
+    void SetUp() override {
+        WorldTest::SetUp();
+        LoadScene("S", [this](World& w) { poller = &w.Create("Game").AddComponent<Poller>(); });
+        lower = &Overlay("Lower", 10);
+        upper = &Overlay("Upper", 20);
+        Frames(1);
+    }
+    Holder& Overlay(const std::string& name, int order) {
+        GameObject& root = world->Create(name);
+        world->DontDestroyOnLoad(root);
+        world->SetSortOrder(root, order);
+        return root.AddComponent<Holder>();
+    }
+    Poller* poller = nullptr;
+    Holder* lower = nullptr;
+    Holder* upper = nullptr;
+};
+
+TEST_F(BackKeyHolder, TheTopmostLiveHolderTakesTheKeyAndNothingBeneathSeesIt) {
+    struct Case {
+        const char* what;
+        bool lowerHolds, upperHolds, upperActive;
+        int scene, lowerTaken, upperTaken;
+    };
+    const Case cases[] = {
+        {"no holder", false, false, true, 1, 0, 0},
+        {"the lower holds", true, false, true, 0, 1, 0},
+        {"both hold: the upper", true, true, true, 0, 0, 1},
+        {"the upper holds but is hidden", true, true, false, 0, 1, 0},
+        {"a hidden holder holds nothing", false, true, false, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lower->holding = c.lowerHolds;
+        upper->holding = c.upperHolds;
+        upper->gameObject().SetActive(c.upperActive);
+        poller->seen = lower->taken = upper->taken = 0;
+        world->BackKey();
+        Frames(2);
+        EXPECT_EQ(poller->seen, c.scene);
+        EXPECT_EQ(lower->taken, c.lowerTaken);
+        EXPECT_EQ(upper->taken, c.upperTaken);
+    }
+}

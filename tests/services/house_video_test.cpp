@@ -108,13 +108,25 @@ TEST_F(HouseVideoTest, PlaysItsCountdownPaysTheRewardThenClosesOnTheCloseButton)
 }
 
 TEST_F(HouseVideoTest, CloseBeforeTheEndPaysNoReward) {
-    Start({0, 1.0, true, 0});  // long enough that the tap surely comes first on a busy machine
-    video->LoadAd({}, "unit");
-    ASSERT_TRUE(AwaitCall("started"));
-    world->Tap(world->FindAll("BtnAdClose").front()->CanvasRect().Center());
-    ASSERT_TRUE(AwaitCall("closed"));
-    RunFor(1200ms);  // past the end of the clip
-    EXPECT_EQ(calls, (std::vector<std::string>{"loaded", "opened", "started", "closed"}));
+    // The close button and the back key are the same way out.
+    for (bool byBackKey : {false, true}) {
+        SCOPED_TRACE(byBackKey ? "back key" : "close button");
+        calls.clear();
+        // A clip long enough that the close surely comes first on a busy machine.
+        Start({0, 1.0, true, 0});
+        video->LoadAd({}, "unit");
+        ASSERT_TRUE(AwaitCall("started"));
+        if (byBackKey)
+            world->BackKey();
+        else
+            world->Tap(world->FindAll("BtnAdClose").front()->CanvasRect().Center());
+        ASSERT_TRUE(AwaitCall("closed"));
+        EXPECT_FALSE(Card()->activeInHierarchy());
+        RunFor(1200ms);  // past the end of the clip
+        EXPECT_EQ(calls, (std::vector<std::string>{"loaded", "opened", "started", "closed"}));
+        video.reset();
+        Frames(1);
+    }
 }
 
 TEST_F(HouseVideoTest, WithoutFillOrWithEveryLoadFailingTheLoadFails) {
