@@ -13,7 +13,9 @@ namespace frontend {
 
 namespace {
 
-constexpr size_t kCacheBudgetBytes = 128u << 20;
+// The texture budget: room for eight rasters the size of the output, and at least 16 MiB.
+constexpr size_t kMinCacheBytes = 16u << 20;
+constexpr size_t kCacheOutputs = 8;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 
@@ -37,7 +39,7 @@ SceneRenderer::TtfSession::~TtfSession() { TTF_Quit(); }
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string assetDir)
     : renderer_(renderer),
       assets_(std::move(assetDir)),
-      cache_(kCacheBudgetBytes),
+      cache_(kMinCacheBytes),
       sprites_(renderer, assets_, cache_),
       texts_(renderer, assets_, cache_) {}
 
@@ -47,6 +49,8 @@ void SceneRenderer::Render(const engine::World& world) {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     view_ = CanvasView::Fit(width, height);
+    cache_.SetBudget(std::max(kMinCacheBytes, kCacheOutputs * 4 * static_cast<size_t>(width) *
+                                                  static_cast<size_t>(std::max(height, 0))));
 
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -99,6 +103,7 @@ void SceneRenderer::Visit(const engine::GameObject& object, const engine::Affine
         object_ = &object;
         transform_ = m;
         dimmed_ = dimmed;
+        cache_.SetTransientInserts(false);
         component->Draw(*this);
     }
     bool clips = false;
@@ -164,7 +169,10 @@ float SceneRenderer::Settle(const void* who, int channel, float value) {
     auto it = previous_.find(who);
     if (it == previous_.end()) return value;
     float before = it->second[channel];
-    return std::abs(before - value) <= 1e-3f * std::max(1.f, value) ? value : LadderCeil(value);
+    if (std::abs(before - value) <= 1e-3f * std::max(1.f, value)) return value;
+    // A raster of an animating size is used for a few frames only: it leaves the cache with them.
+    cache_.SetTransientInserts(true);
+    return LadderCeil(value);
 }
 
 void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::Affine& m,

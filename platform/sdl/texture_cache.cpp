@@ -34,13 +34,23 @@ const TextureCache::Entry* TextureCache::Insert(const std::string& key, SDL_Text
     Entry entry{texture};
     SDL_QueryTexture(texture, nullptr, nullptr, &entry.width, &entry.height);
     size_t bytes = static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
-    lru_.push_front({key, entry, bytes, frame_});
+    lru_.push_front({key, entry, bytes, frame_, transientInserts_});
     map_[key] = lru_.begin();
     bytes_ += bytes;
     return &lru_.front().entry;
 }
 
 void TextureCache::EndFrame() {
+    for (auto it = lru_.begin(); it != lru_.end();) {
+        if (it->transient && it->frame != frame_) {
+            bytes_ -= it->bytes;
+            SDL_DestroyTexture(it->entry.texture);
+            map_.erase(it->key);
+            it = lru_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     while (bytes_ > budget_ && !lru_.empty() && lru_.back().frame != frame_) {
         Slot& slot = lru_.back();
         bytes_ -= slot.bytes;

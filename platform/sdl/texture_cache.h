@@ -1,7 +1,9 @@
 #pragma once
 // A bounded cache of textures made by the renderer (rasterised art, rendered labels), keyed by a
 // string that names everything the pixels depend on. Least recently used entries are destroyed
-// once the total size passes the budget, but never one used in the frame being drawn.
+// once the total size passes the budget, but never one used in the frame being drawn. Entries
+// made while transient inserts are on (the rasters of a size that is animating, used for a few
+// frames each) go as soon as a frame passes without them, so an animation leaves none behind.
 
 #include <SDL2/SDL.h>
 
@@ -33,8 +35,11 @@ public:
     const Entry* Find(const std::string& key);
     // Takes ownership of `texture` (which may not be null) and returns its entry.
     const Entry* Insert(const std::string& key, SDL_Texture* texture);
-    // Ends a frame: evicts beyond the budget.
+    // Ends a frame: drops transient entries not used in it, then evicts beyond the budget.
     void EndFrame();
+    // Entries inserted from now on are transient (or not).
+    void SetTransientInserts(bool on) { transientInserts_ = on; }
+    void SetBudget(size_t bytes) { budget_ = bytes; }
 
     size_t size() const { return map_.size(); }
     size_t bytes() const { return bytes_; }
@@ -45,12 +50,14 @@ private:
         Entry entry;
         size_t bytes;
         uint64_t frame;
+        bool transient;
     };
     std::list<Slot> lru_;  // most recently used first
     std::unordered_map<std::string, std::list<Slot>::iterator> map_;
     size_t budget_;
     size_t bytes_ = 0;
     uint64_t frame_ = 0;
+    bool transientInserts_ = false;
 };
 
 }  // namespace frontend

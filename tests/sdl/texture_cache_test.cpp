@@ -1,0 +1,68 @@
+// The bounded texture cache: least recently used entries go past the budget, never one used in
+// the frame being drawn, and the transient rasters of an animating size go as soon as a frame
+// passes without them.
+
+#include "platform/sdl/texture_cache.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(surface, nullptr);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(renderer, nullptr);
+    }
+    void TearDown() override {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    // A 16 x 16 texture: 1 KiB in the cache's count.
+    SDL_Texture* Make() {
+        return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 16,
+                                 16);
+    }
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+};
+
+TEST_F(TextureCacheTest, EvictsTheLeastRecentlyUsedPastItsBudgetButNothingOfThisFrame) {
+    frontend::TextureCache cache(3 * 1024);
+    for (const char* key : {"a", "b", "c", "d"}) cache.Insert(key, Make());
+    cache.EndFrame();  // all four were made this frame: none goes yet
+    EXPECT_EQ(cache.size(), 4u);
+    cache.Find("a");
+    cache.EndFrame();  // "a" is fresh; "b", the oldest of the rest, goes
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_EQ(cache.Find("b"), nullptr);
+    EXPECT_NE(cache.Find("a"), nullptr);
+    EXPECT_EQ(cache.bytes(), 3u * 1024);
+}
+
+TEST_F(TextureCacheTest, TransientEntriesGoWithTheFirstFrameThatDoesNotUseThem) {
+    frontend::TextureCache cache(64 * 1024);
+    cache.Insert("kept", Make());
+    cache.SetTransientInserts(true);
+    cache.Insert("step1", Make());
+    cache.Insert("step2", Make());
+    cache.SetTransientInserts(false);
+    cache.EndFrame();
+    EXPECT_EQ(cache.size(), 3u);  // used in the frame that made them
+    cache.Find("step2");
+    cache.EndFrame();  // step1 was not used this frame; step2 was
+    EXPECT_EQ(cache.Find("step1"), nullptr);
+    EXPECT_NE(cache.Find("step2"), nullptr);
+    cache.EndFrame();  // step2 was used in this frame (by the Find above)
+    cache.EndFrame();  // and not in this one
+    EXPECT_EQ(cache.Find("step2"), nullptr);
+    EXPECT_NE(cache.Find("kept"), nullptr);  // well within the budget, it stays
+    EXPECT_EQ(cache.bytes(), 1024u);
+}
+
+}  // namespace
