@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer + UBSan) into build-fuzz/ (or the folder
-# in $TILEMOOR_FUZZ_BUILD) and runs each for FUZZ_SECONDS (default 20) over its seed corpus: the
+# in $TILEMOOR_FUZZ_BUILD) and runs each for FUZZ_SECONDS (default 20) over its seed corpus (0:
+# each seed replayed once, no new inputs: the deterministic regression check CI runs): the
 # checked-in seeds of fuzz/corpus/<target>, the scenario scripts for the script runner, and a
 # record the game itself writes for the record loader. A crash stops the run with its input saved
 # as build-fuzz/crash-*; add that input to fuzz/corpus/<target> once it is fixed.
@@ -31,8 +32,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 for target in script settings record; do
-    echo "fuzz_$target: $seconds s"
-    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+    echo "fuzz_$target: $seconds s (0: seeds replayed)"
+    if [ "$seconds" -eq 0 ]; then budget=(-runs=0); else budget=(-max_total_time="$seconds"); fi
+    "$build/fuzz/fuzz_$target" "${budget[@]}" -timeout=20 -rss_limit_mb=4096 \
         -print_final_stats=1 "$work/$target" 2>&1 | tail -n 12
     [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz_$target found a crash (see $build)"; exit 1; }
 done

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -59,17 +60,34 @@ int CheckRecord(const fs::path& data) {
     return words;
 }
 
+// The wall time of one short run to its end (start-up, record creation and one solved word) on
+// this machine as loaded as it is now: the kill moments are fractions and multiples of it, so a
+// slow or busy machine (a sanitizer build, a parallel suite) still kills during creation and
+// during play rather than only before the first frame.
+std::chrono::microseconds OneWordRun(const testsupport::OpenFolder& root) {
+    const std::string script =
+        root.Script("one.script", "set REWARD_DELAY 1000000\nload Main\nframes 2\nsolve\nwait 1\n");
+    const fs::path data = root.path() / "calibration";
+    fs::create_directory(data);
+    const auto start = std::chrono::steady_clock::now();
+    Program game({TM_PROGRAM, "--headless", "--script", script, "--data-dir", data.string()});
+    EXPECT_EQ(game.Finish().code, 0);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+}
+
 TEST(KilledGame, LeavesAWholeRecordAndNoCountedWordUnpaid) {
     testsupport::OpenFolder root;
     const std::string script = root.Script("play.script", PlayScript());
-    std::mt19937 random(10);
+    const long long span = std::max<long long>(OneWordRun(root).count(), 1000);
+    std::mt19937_64 random(10);
 
     // Creation: a fresh folder each time, killed within the first moments of the run.
     int created = 0;
     for (int i = 0; i < 25; ++i) {
         const fs::path data = root.path() / ("fresh" + std::to_string(i));
         fs::create_directory(data);
-        KillAfter(script, data, std::chrono::microseconds(random() % 40000));
+        KillAfter(script, data, std::chrono::microseconds(random() % span));
         SCOPED_TRACE("creation kill " + std::to_string(i));
         CheckRecord(data);
         created += fs::exists(data / os::SqlitePrefStore::kFileName) ? 1 : 0;
@@ -77,21 +95,23 @@ TEST(KilledGame, LeavesAWholeRecordAndNoCountedWordUnpaid) {
 
     // Play: the game killed at random moments of its play, again and again on one folder (four
     // runs a folder).
-    int words = 0, kills = 0;
+    int words = 0, kills = 0, played = 0;
     for (int i = 0; i < 24; ++i) {
         const fs::path data = root.path() / ("played" + std::to_string(i / 4));
         if (i % 4 == 0) {
             fs::create_directory(data);
             words = 0;
         }
-        kills += KillAfter(script, data, std::chrono::microseconds(5000 + random() % 200000));
+        kills +=
+            KillAfter(script, data, std::chrono::microseconds(span / 2 + random() % (3 * span)));
         SCOPED_TRACE("play kill " + std::to_string(i));
         int now = CheckRecord(data);
         EXPECT_GE(now, words);  // nothing committed is lost
+        if (i % 4 == 3) played += now;
         words = now;
     }
     EXPECT_GE(kills, 12);  // most runs were really killed, not finished
-    EXPECT_GT(words, 0);   // and they really played
+    EXPECT_GT(played, 0);  // and they really played
     EXPECT_GT(created, 0);
 }
 
