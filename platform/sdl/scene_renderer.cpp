@@ -41,7 +41,10 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string assetDir)
       assets_(std::move(assetDir)),
       cache_(kMinCacheBytes),
       sprites_(renderer, assets_, cache_),
-      texts_(renderer, assets_, cache_) {}
+      texts_(renderer, assets_, cache_) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 SceneRenderer::~SceneRenderer() = default;
 
@@ -206,11 +209,12 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
     }
     float rasterW = Settle(who, 0, w * sx * view_.scale);
     float rasterH = Settle(who, 1, h * sy * view_.scale);
-    // Turned art is rasterised turned (see SpritePainter::Turned) and drawn upright.
+    // In software, turned art is rasterised turned (see SpritePainter::Turned) and drawn upright;
+    // a GPU turns the upright raster for free.
     bool mirrored = m.a * m.d - m.b * m.c < 0;
     float degrees = static_cast<float>(-std::atan2(m.c, m.a) * 180.0 / std::numbers::pi);
     degrees = std::round(degrees * 20) / 20;  // steps of 0.05 degrees
-    if (!mirrored && std::abs(degrees) >= 0.05f && std::abs(degrees) < 359.95f) {
+    if (software_ && !mirrored && std::abs(degrees) >= 0.05f && std::abs(degrees) < 359.95f) {
         engine::Vec2 centre = view_.ToDevice(m.Apply({0, 0}));
         const SDL_Rect visible{static_cast<int>(std::floor(view_.left)),
                                static_cast<int>(std::floor(view_.top)),

@@ -96,6 +96,7 @@ private:
     const engine::GameObject* object_ = nullptr;
     engine::Affine transform_{};
     bool dimmed_ = false;
+    bool software_ = false;     // SDL's software renderer: turned art is rasterised turned
     bool pressedLook_ = false;  // the object being visited is under the pressed button
     // Feedback targets of this render, and where the focused button was drawn.
     const engine::Button* hovered_ = nullptr;
