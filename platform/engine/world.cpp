@@ -302,7 +302,7 @@ void World::CollectFinishedRoutines() {
     }
 }
 
-void World::ResumeDue(bool endOfFrame) {
+bool World::ResumeDue(bool endOfFrame) {
     std::vector<RoutineId> due;
     for (auto& s : routines_) {
         if (s.stopped) continue;
@@ -320,6 +320,7 @@ void World::ResumeDue(bool endOfFrame) {
         Resume(*it);
     }
     CollectFinishedRoutines();
+    return !due.empty();
 }
 
 void World::AddInvoke(Component& owner, const std::string& name, double seconds) {
@@ -336,7 +337,7 @@ bool World::IsInvoking(const Component& owner, const std::string& name) const {
                        [&](const InvokeSlot& s) { return s.owner == &owner && s.name == name; });
 }
 
-void World::RunDueInvokes() {
+bool World::RunDueInvokes() {
     std::vector<InvokeSlot> due;
     std::vector<InvokeSlot> later;
     for (auto& s : invokes_) (s.dueTime <= time_ + kTimeEpsilon ? due : later).push_back(s);
@@ -351,6 +352,7 @@ void World::RunDueInvokes() {
         }
         it->second();
     }
+    return !due.empty();
 }
 
 // ---------------------------------------------------------------- frames
@@ -388,17 +390,22 @@ void World::Step(double deltaSeconds) {
         if (c.started_) c.Update();
     });
 
-    ResumeDue(false);
-    RunDueInvokes();
+    // Work after the Updates may change what an Update shows (a look that follows a button's
+    // state); such a frame asks for one more, so the window never rests on a stale picture.
+    bool tweening = tweens_.Count() > 0;
+    bool resumed = ResumeDue(false);
+    bool invoked = RunDueInvokes();
     tweens_.Step(*this, paused_ ? 0.0 : deltaSeconds, frame_);
-    ResumeDue(true);
+    bool endResumed = ResumeDue(true);
+    ranAfterUpdate_ = tweening || resumed || invoked || endResumed;
     FlushDestroyed();
     if (!pendingScene_.empty()) DoSceneLoad();
 }
 
 double World::IdleSeconds() const {
     if (!pendingScene_.empty() || !pendingStart_.empty() || !pointerQueue_.empty() ||
-        backKeyQueued_ || !typedQueue_.empty() || !focusQueue_.empty() || tweens_.Count() > 0)
+        backKeyQueued_ || !typedQueue_.empty() || !focusQueue_.empty() || tweens_.Count() > 0 ||
+        ranAfterUpdate_)
         return 0;
     {
         std::lock_guard lock(postMutex_);

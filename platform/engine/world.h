@@ -76,7 +76,9 @@ public:
     float deltaTime() const { return deltaTime_; }
     uint64_t frameCount() const { return frame_; }
     // Seconds of game time until something needs a frame: 0 when the next frame has work
-    // (tweens, pending starts, scene load, posted work), infinity when only input can wake it.
+    // (tweens, pending starts, scene load, posted work, or a frame whose routines, delayed calls or
+    // tweens ran after the Updates, which the next Updates must see), infinity when only input can
+    // wake it.
     double IdleSeconds() const;
 
     // --- host events (delivered in the next Step)
@@ -165,13 +167,14 @@ private:
     void StopRoutine(RoutineId id);
     bool IsRoutineRunning(RoutineId id) const;
     void StopRoutinesOf(const Component& owner);
-    void ResumeDue(bool endOfFrame);
+    // Each returns whether it ran anything.
+    bool ResumeDue(bool endOfFrame);
     void Resume(RoutineSlot& slot);
     void CollectFinishedRoutines();
     void AddInvoke(Component& owner, const std::string& name, double seconds);
     void CancelInvoke(const Component& owner, const std::string& name);
     bool IsInvoking(const Component& owner, const std::string& name) const;
-    void RunDueInvokes();
+    bool RunDueInvokes();
 
     void ProcessInput();
     void Deliver(const PointerEvent& event);
@@ -200,6 +203,8 @@ private:
     std::vector<InvokeSlot> invokes_;
 
     Tweens tweens_;
+    // The last Step ran routines, delayed calls or tweens after the Updates.
+    bool ranAfterUpdate_ = false;
 
     double time_ = 0;
     float deltaTime_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +168,48 @@ TEST_F(RoutineTest, WorkPostedFromAnotherThreadRunsOnTheMainThreadAtTheNextFrame
     EXPECT_EQ(world->IdleSeconds(), 0);
     Frames(1);
     EXPECT_EQ(ranOn, mainThread);
+}
+
+}  // namespace
+
+namespace {
+
+// Shows in Update what a routine or a delayed call sets later in the frame, as a tile's look
+// follows its button's state.
+class Mirror : public engine::Component {
+public:
+    bool state = false;
+    bool shown = false;
+    Routine SetAfter(double seconds) {
+        co_await engine::Wait(seconds);
+        state = true;
+    }
+    Mirror() {
+        RegisterInvokable("Set", [this] { state = true; });
+    }
+    void Update() override { shown = state; }
+};
+
+// A frame whose routine or delayed call changed state after the Updates asks for one more frame
+// before the loop rests, so what the Updates show catches up; then the world is at rest again.
+TEST_F(RoutineTest, WorkAfterTheUpdatesAsksForOneMoreFrameBeforeRest) {
+    for (bool byRoutine : {true, false}) {
+        SCOPED_TRACE(byRoutine ? "routine" : "delayed call");
+        Mirror* m = nullptr;
+        LoadScene("M", [&](World& w) { m = &w.Create("Tile").AddComponent<Mirror>(); });
+        if (byRoutine)
+            m->StartCoroutine(m->SetAfter(0.1));
+        else
+            m->Invoke("Set", 0.1);
+        Frames(1);
+        ASSERT_GT(world->IdleSeconds(), 0);
+        while (!m->state) Frames(1);
+        EXPECT_FALSE(m->shown);
+        EXPECT_EQ(world->IdleSeconds(), 0);
+        Frames(1);
+        EXPECT_TRUE(m->shown);
+        EXPECT_TRUE(std::isinf(world->IdleSeconds()));
+    }
 }
 
 }  // namespace
