@@ -12,6 +12,7 @@ For each program and run (fresh HOME, config and data folders every time):
 Prints min/median/max per figure and the ratio of the medians (Tilemoor / peer).
 
 Usage: tools/perf_compare.py [--runs N] [--rest S] [--settle S] [--build DIR] [--peer CMD]
+                             [--env NAME=VALUE ...]
 Needs Xvfb; the peer defaults to kanagram (install it only to measure).
 """
 
@@ -267,20 +268,23 @@ def main():
     parser.add_argument("--rest", type=float, default=10.0)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--peer", default="kanagram")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="set for every program measured (e.g. SDL_AUDIODRIVER=dummy)")
     args = parser.parse_args()
 
     game = [os.path.join(args.build, "app", "tilemoor"), "--data-dir", "{home}/tilemoor"]
     ray = [os.path.join(args.build, "bench", "window_bench")]
+    extra = dict(item.split("=", 1) for item in args.env)
     display = VirtualDisplay()
     results = {"Tilemoor": [], "peer": [], "ray": []}
     try:
         for i in range(args.runs):
-            results["Tilemoor"].append(run_once(display, game, args.settle, args.rest, {}))
+            results["Tilemoor"].append(run_once(display, game, args.settle, args.rest, extra))
             if shutil.which(args.peer.split()[0]):
                 results["peer"].append(run_once(display, args.peer.split(), args.settle,
-                                                args.rest, {}))
+                                                args.rest, extra))
             if os.path.exists(ray[0]):
-                results["ray"].append(run_once(display, ray, 1.0, args.rest, {}))
+                results["ray"].append(run_once(display, ray, 1.0, args.rest, extra))
             print(f"run {i + 1}/{args.runs} done", file=sys.stderr)
     finally:
         display.close()
