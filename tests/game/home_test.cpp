@@ -79,6 +79,43 @@ TEST_F(HomeTest, TheMusicButtonTapsOnlyWhileSoundIsOnAndTheMusicFollowsNextFrame
     Run("pref MUSIC 1\nload Home\nframes 2\nexpect active MusicOnOff true\n");
 }
 
+// Every screen button taps once as its first step, the back key's cancels included; opening the
+// quit question by the back key, the watch-ad offer that follows a short challenge, and the theme
+// items are silent.
+TEST_F(HomeTest, EachButtonTapsOnceAndTheQuitQuestionAndThemeItemsAreSilent) {
+    Run("load Home\nframes 2\nexpect active LSelection true\n");
+    EXPECT_EQ(audio.oneShots().size(), 1u);  // the language popup opened by itself, with its tap
+    Run("wait 0.6\ntap BtnLSelectionCancel\nexpect active LSelection false\npref STAR 0\n");
+    struct Step {
+        const char* lines;
+        size_t taps;
+    };
+    const Step steps[] = {
+        {"key back\n", 0},  // opens the quit question
+        {"key back\n", 1},  // closes it
+        {"tap BtnAbout\n", 1},
+        {"key back\n", 1},
+        {"tap BtnBg\nwait 0.6\n", 1},
+        {"tap BtnSelect1\n", 0},
+        {"tap BtnBgCancel\n", 1},
+        {"tap BtnLanguageSelection\nwait 0.6\n", 1},
+        {"tap SelectLanguage1\n", 1},
+        {"key back\n", 1},
+        {"tap BtnRate\n", 1},
+        {"tap BtnShare\nframes 2\n", 1},
+        {"tap BtnPlay1\nexpect active WatchAd true\nwait 0.6\n", 1},
+        {"tap BtnWatchAd\n", 1},  // no network: the toast, the offer stays
+        {"tap BtnWatchAdCancel\n", 1},
+    };
+    for (const Step& step : steps) {
+        size_t before = audio.oneShots().size();
+        Run(std::string(step.lines) + "frames 1\n");  // a frame hands the sounds to the mixer
+        EXPECT_EQ(audio.oneShots().size() - before, step.taps) << step.lines;
+    }
+    EXPECT_TRUE(std::all_of(audio.oneShots().begin(), audio.oneShots().end(),
+                            [](const std::string& clip) { return clip == "audio/tap.ogg"; }));
+}
+
 TEST_F(HomeTest, RateOpensTheRatingPageAndYesQuits) {
     Constant::URL_RATE = "https://example.org/rate/tilemoor";
     StartHome();
