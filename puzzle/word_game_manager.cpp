@@ -410,6 +410,9 @@ void WordGameManager::MaskPlacedUnits() {
 // ------------------------------------------------------------------------- challenge timer
 
 Routine WordGameManager::StartTimer(float delay, bool flag) {
+    // A challenge entered by a rewarded video opens under the video's card: its clock starts only
+    // once the player has closed the card and sees the word.
+    while (flag && world().ScreenCovered()) co_await engine::NextFrame();
     co_await Wait(delay);
     engine::GameObject& bar = timeSlider->gameObject();
     if (!flag) {

@@ -41,6 +41,7 @@ public:
     void Update() override;
     void OnApplicationPause(bool paused) override;
     bool TakesBackKey() const override { return showing(); }
+    bool CoversScreen() const override { return showing(); }
     void OnBackKey() override;
 
     // The countdown's caption for a number of seconds left (and once the reward is earned).

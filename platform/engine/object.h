@@ -135,6 +135,9 @@ public:
     // Input::BackKeyDown stays false, so nothing beneath sees the key.
     virtual bool TakesBackKey() const { return false; }
     virtual void OnBackKey() {}
+    // Whether this live component covers the whole screen now (a full-screen card while it shows),
+    // so that a game clock beneath should not start running (World::ScreenCovered).
+    virtual bool CoversScreen() const { return false; }
 
 private:
     friend class GameObject;

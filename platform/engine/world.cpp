@@ -571,6 +571,15 @@ Component* World::BackKeyHolder() const {
     return holder;
 }
 
+bool World::ScreenCovered() const {
+    bool covered = false;
+    ForEachObject([&](GameObject& o) {
+        for (auto& c : o.components_)
+            if (c->live_ && c->CoversScreen()) covered = true;
+    });
+    return covered;
+}
+
 void World::ProcessInput() {
     std::vector<std::function<void()>> work;
     {

@@ -80,6 +80,8 @@ public:
     // tweens ran after the Updates, which the next Updates must see), infinity when only input can
     // wake it.
     double IdleSeconds() const;
+    // Whether a live component covers the whole screen now (Component::CoversScreen).
+    bool ScreenCovered() const;
 
     // --- host events (delivered in the next Step)
     void PointerDown(Vec2 canvasPoint);
