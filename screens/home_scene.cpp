@@ -213,9 +213,11 @@ void BuildCreditsPopup(GameObject& layer, HomeBuild& b) {
     HomeEvent& screen = b.screen;
     GameObject& popup = HomePopup(layer, "PopupCredit", {800, 1000}, "art/panel_tall.svg");
     ui::Picture(popup, "InfoIcon", "art/icon_info.svg", {0, 410}, {110, 110});
-    // The credits are written in small type sizes; the label is drawn larger to match.
+    // The credits are written in small type sizes; the label is drawn larger to match. The
+    // address lines come from the settings, so a long one shrinks the block to stay in the panel.
     auto& body = ui::Label(popup, "textCredit", "", {0, 0}, {420, 400}, 22);
     body.gameObject().localScale = {1.7f, 1.7f, 1};
+    body.shrinkToFit = true;
     screen.textCredit = &body;
     CloseButton(popup, "BtnAboutCancel", 1000, [&screen] { screen.BtnAboutCancel(); });
     screen.PopupCredit = &popup;
