@@ -104,11 +104,9 @@ private:
     // The handlers stay attached while the service lives; a destroyed service takes them away.
     void DetachRewardHandlers();
     void WireRewardHandlers(bool attach);
-    void StopGiveUp();
-    void StopReload();
 
-    engine::RoutineId giveUpRoutine_ = 0;
-    engine::RoutineId reloadRoutine_ = 0;
+    engine::RoutineHandle giveUp_;
+    engine::RoutineHandle reload_;
     double nextReloadSeconds_ = kFirstReloadSeconds;
 
     engine::GameObject* toast_ = nullptr;

@@ -42,9 +42,8 @@ void Ads::DetachRewardHandlers() {
 
 void Ads::RequestRewardBasedVideo() {
     if (reward == nullptr) return;
-    StopReload();
-    StopGiveUp();
-    giveUpRoutine_ = StartCoroutine(GiveUpLoadLater());
+    reload_.Stop();
+    giveUp_.Start(*this, GiveUpLoadLater());
     reward->LoadAd(engine::AdRequest{}, rewardedUnitId);
 }
 
@@ -61,16 +60,15 @@ void Ads::HandleRewardBasedVideoLoaded() {
 void Ads::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
     engine::Log::Info("reward load fail");
     engine::Log::Info("Rewarded video load failed: " + message);
-    StopGiveUp();
-    StopReload();
-    reloadRoutine_ = StartCoroutine(ReloadLater(nextReloadSeconds_));
+    giveUp_.Stop();
+    reload_.Start(*this, ReloadLater(nextReloadSeconds_));
     nextReloadSeconds_ = std::min(nextReloadSeconds_ * 2, kLongestReloadSeconds);
     onRewardFail.Raise();
 }
 
 void Ads::HandleRewardBasedVideoOpened() {
     engine::Log::Info("reward open");
-    StopGiveUp();
+    giveUp_.Stop();
     UAVideoOpened();
 }
 
@@ -78,14 +76,14 @@ void Ads::HandleRewardBasedVideoStarted() { engine::Log::Info("reward start"); }
 
 void Ads::HandleRewardBasedVideoRewarded(const std::string& /*type*/, double /*amount*/) {
     engine::Log::Info("reward");
-    StopGiveUp();
+    giveUp_.Stop();
     UAVideoReward();
     onRewardSuccess.Raise();
 }
 
 void Ads::HandleRewardBasedVideoClosed() {
     engine::Log::Info("reward close");
-    StopGiveUp();
+    giveUp_.Stop();
     UAVideoClosed();
     onRewardClose.Raise();
 }
@@ -96,25 +94,13 @@ void Ads::HandleRewardBasedVideoLeftApplication() { engine::Log::Info("reward le
 // later; a video it then loads is shown as any other.
 engine::Routine Ads::GiveUpLoadLater() {
     co_await engine::Wait(kLoadGiveUpSeconds);
-    giveUpRoutine_ = 0;
     engine::Log::Info("reward load timeout");
     onRewardFail.Raise();
 }
 
 engine::Routine Ads::ReloadLater(double seconds) {
     co_await engine::Wait(seconds);
-    reloadRoutine_ = 0;
     RequestRewardBasedVideo();
-}
-
-void Ads::StopGiveUp() {
-    if (giveUpRoutine_) StopCoroutine(giveUpRoutine_);
-    giveUpRoutine_ = 0;
-}
-
-void Ads::StopReload() {
-    if (reloadRoutine_) StopCoroutine(reloadRoutine_);
-    reloadRoutine_ = 0;
 }
 
 }  // namespace tilemoor

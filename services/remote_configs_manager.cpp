@@ -19,7 +19,7 @@ void RemoteConfigsManager::Start() {
     if (!engine::ClaimSingleInstance(instance, *this)) return;
     Line("Start Set");
     FetchRemoteConfiguration();
-    forceOn_ = StartCoroutine(ForceOn());
+    forceOn_.Start(*this, ForceOn());
 }
 
 void RemoteConfigsManager::OnDestroy() {
@@ -63,18 +63,12 @@ bool RemoteConfigsManager::CheckNetwork() const {
 
 engine::Routine RemoteConfigsManager::ForceOn() {
     co_await engine::Wait(kForceOnSeconds);
-    forceOn_ = 0;
     SetEventSettingsLocal();
-}
-
-void RemoteConfigsManager::StopForceOn() {
-    if (forceOn_) StopCoroutine(forceOn_);
-    forceOn_ = 0;
 }
 
 void RemoteConfigsManager::SetEventSettingsLocal() {
     Line("SetEventSettingsLocal");
-    StopForceOn();
+    forceOn_.Stop();
     Constant::REMOTE_REWARD_DELAY = kBuiltInRewardDelay;
     Constant::REWARD_DELAY = kBuiltInRewardDelay;
     Constant::REMOTE_CHAL_COST = kBuiltInChallengeCost;
@@ -103,7 +97,7 @@ void RemoteConfigsManager::SetEventSettingsRemote() {
         Line("SetEventSettingsRemote return");
         return;
     }
-    StopForceOn();
+    forceOn_.Stop();
     Constant::REMOTE_REWARD_DELAY = engine::RemoteConfig::GetInt("REWARD_DELAY", 0);
     Constant::REMOTE_CHAL_COST = engine::RemoteConfig::GetInt("CHAL_COST", 0);
     Constant::REWARD_DELAY = Constant::REMOTE_REWARD_DELAY;

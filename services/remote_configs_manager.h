@@ -49,9 +49,8 @@ public:
 private:
     // The timed fallback: after kForceOnSeconds, the built-in values.
     engine::Routine ForceOn();
-    void StopForceOn();
 
-    engine::RoutineId forceOn_ = 0;
+    engine::RoutineHandle forceOn_;
     bool subscribed_ = false;
 };
 

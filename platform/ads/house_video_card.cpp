@@ -118,8 +118,7 @@ void HouseVideoCard::Build() {
 void HouseVideoCard::Play(int seconds) {
     SetRemaining(seconds);
     card_->SetActive(true);
-    if (promotion_) StopCoroutine(promotion_);
-    promotion_ = StartCoroutine(Promote());
+    promotion_.Start(*this, Promote());
 }
 
 void HouseVideoCard::SetRemaining(int seconds) { countdown_->text = CountdownText(seconds); }
@@ -127,8 +126,7 @@ void HouseVideoCard::SetRemaining(int seconds) { countdown_->text = CountdownTex
 void HouseVideoCard::SetRewarded() { countdown_->text = RewardedText(); }
 
 void HouseVideoCard::Hide() {
-    if (promotion_) StopCoroutine(promotion_);
-    promotion_ = 0;
+    promotion_.Stop();
     card_->SetActive(false);
 }
 

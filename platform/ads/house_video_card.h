@@ -60,7 +60,7 @@ private:
     engine::Text* themeName_ = nullptr;
     engine::GameObject* tiles_[4] = {};
     engine::GameObject* closeButton_ = nullptr;
-    engine::RoutineId promotion_ = 0;
+    engine::RoutineHandle promotion_;
 };
 
 }  // namespace ads
