@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/ads_commands.h"
 #include "app/game.h"
@@ -55,7 +57,8 @@ struct Options {
 };
 
 int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path& assetDir,
-                engine::HostScope& host, bool progressKept, const tilemoor::Settings& settings) {
+                engine::HostScope& host, bool progressKept, bool recordDamaged,
+                const tilemoor::Settings& settings) {
     std::ifstream script(options.script);
     if (!script) {
         std::cerr << "tilemoor: cannot read the script '" << options.script << "'\n";
@@ -79,7 +82,10 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     host.SetAds(&adNetwork);
     tilemoor::RegisterScenes(world);
     world.LoadScene(tilemoor::FirstScene());
-    if (!progressKept) tilemoor::AddStartupNotices(world, {tilemoor::kNoProgressNotice});
+    std::vector<std::string> notices;
+    if (!progressKept) notices.push_back(tilemoor::kNoProgressNotice);
+    if (recordDamaged) notices.push_back(tilemoor::kRecordDamagedNotice);
+    tilemoor::AddStartupNotices(world, std::move(notices));
     tilemoor::ScriptRunner runner(world, app);
     host.SetRemoteConfig(&runner.remoteConfig());
     tilemoor::AddGameCommands(runner, assetDir.string());
@@ -247,9 +253,10 @@ int main(int argc, char** argv) {
     tilemoor::Ads::rewardedUnitId = settings.ads.rewardedUnitId;
 
     const bool progressKept = dataDirUsable && store->Persistent();
+    const bool recordDamaged = !store->DamagedSetAside().empty();
     int code = 0;
     if (options.headless) {
-        code = RunHeadless(options, dataDir, assetDir, host, progressKept, settings);
+        code = RunHeadless(options, dataDir, assetDir, host, progressKept, recordDamaged, settings);
     } else {
         tilemoor::WindowRun run{
             .seed = options.seed,
@@ -258,6 +265,7 @@ int main(int argc, char** argv) {
                               ? configFile.parent_path() / tilemoor::kWindowFileName
                               : fs::path(),
             .progressKept = progressKept,
+            .recordDamaged = recordDamaged,
             .ads = settings.ads,
             .remoteConfig = settings.remoteConfig};
         // Return reminders through the desktop's notifications, for as long as the window runs.

@@ -13,6 +13,7 @@ namespace tilemoor {
 
 inline constexpr const char* kNoSoundNotice = "No sound device: playing silently";
 inline constexpr const char* kNoProgressNotice = "Progress cannot be saved";
+inline constexpr const char* kRecordDamagedNotice = "Saved progress was damaged: starting afresh";
 
 class StartupNotices : public engine::Component {
 public:

@@ -51,6 +51,7 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
         std::vector<std::string> notices;
         if (frontEnd.audio() == nullptr) notices.push_back(kNoSoundNotice);
         if (!run.progressKept) notices.push_back(kNoProgressNotice);
+        if (run.recordDamaged) notices.push_back(kRecordDamagedNotice);
         AddStartupNotices(world, std::move(notices));
         code = frontEnd.Run(world);
         host.SetAudio(nullptr);

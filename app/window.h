@@ -17,8 +17,9 @@ struct WindowRun {
     std::string assetDir;          // art, fonts and sound
     // Where the window's place is remembered between runs (window.toml); empty: not at all.
     std::filesystem::path windowFile;
-    bool progressKept = true;  // false: the player is told once that progress is not saved
-    Settings::Ads ads;         // the house video's latency, length and fill
+    bool progressKept = true;    // false: the player is told once that progress is not saved
+    bool recordDamaged = false;  // true: the player is told once that the damaged record was reset
+    Settings::Ads ads;           // the house video's latency, length and fill
     Settings::RemoteConfig remoteConfig;  // where the remote tuning is fetched from
 };
 

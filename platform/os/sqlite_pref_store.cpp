@@ -396,6 +396,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
         }
         engine::Log::Error("Preference database " + path + " is damaged (" + attempt.reason +
                            "); moved it to " + moved.string() + " and started a fresh store");
+        store->damagedSetAside_ = moved;
         attempt = Attempt();
         TryOpen(store->file_, attempt);
     }

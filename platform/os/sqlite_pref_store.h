@@ -58,12 +58,16 @@ public:
     // The database file (also set for the memory-only fallback, when a data folder was given).
     const std::filesystem::path& File() const { return file_; }
 
+    // Where a damaged database was moved when this store was opened; empty when none was.
+    const std::filesystem::path& DamagedSetAside() const { return damagedSetAside_; }
+
 private:
     SqlitePrefStore() = default;
     // Steps the prepared upsert once; returns SQLite's result code.
     int Upsert(const std::string& key, int32_t value);
 
     std::filesystem::path file_;
+    std::filesystem::path damagedSetAside_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     std::unordered_map<std::string, int32_t> values_;

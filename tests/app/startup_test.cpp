@@ -129,6 +129,34 @@ TEST(Startup, AReadOnlyRecordPlaysOnThePlayersValuesAndIsLeftAsItWas) {
     }
 }
 
+// A damaged record is set aside and the game starts afresh; the player is told so in the window
+// once, and a later start on the fresh record says nothing more.
+TEST(Startup, ADamagedRecordStartsAfreshAndThePlayerIsToldOnce) {
+    Folder root;
+    const fs::path data = root.path() / "data";
+    auto play = [&](const std::string& lines) {
+        return RunProgram({TM_PROGRAM, "--headless", "--script", root.Script("play.script", lines),
+                           "--data-dir", data.string()});
+    };
+    auto made = play("load Main\nframes 2\npref STAR 42\n");
+    ASSERT_EQ(made.code, 0) << made.output;
+    {
+        std::fstream record(data / "prefs.sqlite3",
+                            std::ios::in | std::ios::out | std::ios::binary);
+        record.write("this is no database at all", 26);
+    }
+    auto damaged = play(
+        "load Home\nwait 0.5\nexpect toast \"Saved progress was damaged: starting "
+        "afresh\"\nexpect pref STAR 5\n");
+    EXPECT_EQ(damaged.code, 0) << damaged.output;
+    int setAside = 0;
+    for (const auto& entry : fs::directory_iterator(data))
+        setAside += entry.path().filename().string().starts_with("prefs.sqlite3.damaged-");
+    EXPECT_EQ(setAside, 1) << "the damaged file is kept beside the fresh one";
+    auto again = play("load Home\nwait 0.5\nexpect toast \"\"\nexpect pref STAR 5\n");
+    EXPECT_EQ(again.code, 0) << again.output;
+}
+
 TEST(Startup, AWindowStartWithNoFontAtAllRefusesWithAClearLine) {
     Folder root;
     fs::create_directories(root.path() / "assets" / "fonts");  // the bundled fonts are gone
