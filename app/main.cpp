@@ -36,6 +36,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/scratch_dir.h"
 #include "platform/os/sqlite_pref_store.h"
+#include "platform/os/stop_signals.h"
 #include "platform/sdl/front_end.h"
 #include "platform/services/analytics_uploader.h"
 #include "platform/services/desktop_reminders.h"
@@ -91,6 +92,7 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     tilemoor::AddGameCommands(runner, assetDir.string());
     tilemoor::AddServiceCommands(runner, reminders);
     tilemoor::AddAdsCommands(runner, adNetwork);
+    runner.SetStopCheck(os::StopSignal);
     int code = runner.Run(script, std::cout, std::cerr);
     host.SetRemoteConfig(nullptr);
     host.SetAds(nullptr);
@@ -103,6 +105,8 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: SIGTERM, SIGINT and SIGHUP end the run as a normal quit does.
+    os::WatchStopSignals();
     Options options;
     CLI::App cli{"Tilemoor: spell four-tile words in English or Hindi.", "tilemoor"};
     cli.set_version_flag("--version", std::string("tilemoor ") + TM_VERSION);
@@ -274,6 +278,8 @@ int main(int argc, char** argv) {
         code = tilemoor::RunWindow(run, host);
         host.SetNotifications(nullptr);
     }
+    if (int signal = os::StopSignal())
+        engine::Log::Info("Stopped by signal " + std::to_string(signal) + "; quitting as asked");
     engine::Analytics::RemoveSink(eventSink);
     uploader.reset();  // sends what is queued, for a few seconds at most
     host.SetPrefs(nullptr);

@@ -24,6 +24,12 @@ using engine::GameObject;
 
 namespace {
 
+// A stop signal seen between lines or frames; not a std::exception, so no command's own handler
+// takes it for a failure of its own.
+struct Stopped {
+    int signal;
+};
+
 std::string Fmt(double v) {
     std::ostringstream s;
     s << std::setprecision(6) << v;
@@ -166,6 +172,7 @@ void ScriptRunner::RunFrames(int n) {
     for (int i = 0; i < n; ++i) {
         remoteConfig_.BeforeFrame(world_);
         world_.Step(headless::kFrameSeconds);
+        if (int signal = stopCheck_ ? stopCheck_() : 0) throw Stopped{signal};
     }
 }
 
@@ -426,6 +433,7 @@ int ScriptRunner::Run(std::istream& script, std::ostream& out, std::ostream& err
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         try {
+            if (int signal = stopCheck_ ? stopCheck_() : 0) throw Stopped{signal};
             Args words = Tokenize(line);
             if (words.empty()) continue;
             auto it = commands_.find(words[0]);
@@ -439,6 +447,9 @@ int ScriptRunner::Run(std::istream& script, std::ostream& out, std::ostream& err
         } catch (const ScriptError& e) {
             err << "ERROR line " << number << ": " << e.what() << "\n";
             return 2;
+        } catch (const Stopped& s) {
+            err << "STOPPED line " << number << ": by signal " << s.signal << "\n";
+            return 128 + s.signal;
         }
     }
     return 0;

@@ -3,8 +3,9 @@
 // and the outside world would (presses, the back key, time, preferences, services), checking
 // `expect` lines against what the scene shows. While it lives, the remote configuration service
 // is its scripted one (the `remote` command). Exit codes: 0 when every line ran and every
-// expectation held, 1 on the first failed expectation, 2 on a script error. Layers above the
-// engine add their own commands with AddCommand.
+// expectation held, 1 on the first failed expectation, 2 on a script error, 128 + N when stop
+// signal N ended the run (see SetStopCheck). Layers above the engine add their own commands with
+// AddCommand.
 
 #include <functional>
 #include <iosfwd>
@@ -48,6 +49,9 @@ public:
     void AddCommand(const std::string& name, Command command);
     // Runs a whole script and returns the exit code; FAIL and ERROR lines go to `err`.
     int Run(std::istream& script, std::ostream& out, std::ostream& err);
+    // Sets the check asked before each line and after each frame: the number of a stop signal
+    // received, or 0. A nonzero answer ends the run there, with a STOPPED line and 128 + it.
+    void SetStopCheck(std::function<int()> check) { stopCheck_ = std::move(check); }
 
     // --- for commands
     void RunFrames(int n);
@@ -84,6 +88,7 @@ private:
     std::vector<std::string> logLines_;
     std::ostream* out_ = nullptr;
     int logSink_ = 0;
+    std::function<int()> stopCheck_;
 };
 
 }  // namespace tilemoor

@@ -8,10 +8,12 @@
 #include "data/constant.h"
 #include "platform/ads/house_video.h"
 #include "platform/engine/ad_network.h"
+#include "platform/engine/app.h"
 #include "platform/engine/random.h"
 #include "platform/engine/remote_config.h"
 #include "platform/net/http_remote_config.h"
 #include "platform/os/desktop_app_services.h"
+#include "platform/os/stop_signals.h"
 #include "platform/sdl/front_end.h"
 #include "platform/sdl/share_support.h"
 
@@ -25,6 +27,9 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     ShareServices sharing(host, run.assetDir, frontend::SetClipboardText);
 
     engine::World world;
+    // A stop signal quits as closing the window does: the request reaches the loop as posted
+    // work, which also wakes it from its event wait.
+    os::SetStopWaker([&world] { world.Post([] { engine::Application::Quit(); }); });
     // After the world, so that it stops its thread before the world goes.
     ads::HouseVideo houseVideo(world,
                                {run.ads.demoLoadLatencySeconds, run.ads.demoVideoSeconds,
@@ -54,9 +59,12 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
         if (run.recordDamaged) notices.push_back(kRecordDamagedNotice);
         AddStartupNotices(world, std::move(notices));
         code = frontEnd.Run(world);
+        // Stopped by a signal: the conventional status of one, after the same orderly quit.
+        if (int signal = os::StopSignal(); code == 0 && signal != 0) code = 128 + signal;
         host.SetAudio(nullptr);
         if (!run.windowFile.empty()) SaveWindowPlacement(run.windowFile, frontEnd.placement());
     }
+    os::SetStopWaker({});
     host.SetRemoteConfig(nullptr);
     host.SetAds(nullptr);
     host.SetApp(nullptr);

@@ -30,13 +30,26 @@ std::FILE* OpenForWriting(const std::filesystem::path& file, FileLogSink::Mode m
 #endif
 }
 
-// Writes one formatted line with a single call, then flushes.
+// Writes one formatted line, newline included, straight to the file: on POSIX systems with one
+// write call (repeated only for a short write), never through a stream buffer that could split a
+// long line, so a process killed at any moment leaves whole lines only.
 void WriteLine(std::FILE* stream, double gameSeconds, engine::LogLevel level,
                std::string_view text) {
     std::string line = FormatLogLine(gameSeconds, level, text);
     line.push_back('\n');
+#if defined(_WIN32)
     std::fwrite(line.data(), 1, line.size(), stream);
     std::fflush(stream);
+#else
+    const int fd = ::fileno(stream);
+    size_t done = 0;
+    while (done < line.size()) {
+        ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+#endif
 }
 
 // Moves a log file that has grown past the limit to "<name>.1".

@@ -3,7 +3,8 @@
 // "<game seconds with three decimals> <INFO|ERROR> <text>", the same in the data folder's
 // tilemoor.log, in a file named by --log-out and on stderr. Line breaks inside a text are written
 // as the two characters "\n" (and "\r"), so one record is always one line. Each line is written
-// with a single call and flushed at once, so a crash or kill loses no line already logged.
+// whole with a single write to the file, not buffered, so a crash or kill loses no line already
+// logged and leaves no half line.
 
 #include <cstdint>
 #include <cstdio>

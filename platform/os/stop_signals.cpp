@@ -1,0 +1,62 @@
+#include "platform/os/stop_signals.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace os {
+namespace {
+
+std::atomic<int> g_signal{0};
+std::mutex g_wakerMutex;
+std::function<void()> g_waker;
+
+// Calls the waker, if one is set, under the lock that clearing it takes.
+void Wake() {
+    std::lock_guard<std::mutex> lock(g_wakerMutex);
+    if (g_waker) g_waker();
+}
+
+}  // namespace
+
+void WatchStopSignals() {
+#if !defined(_WIN32)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sigset_t stops;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGTERM);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGHUP);
+        if (pthread_sigmask(SIG_BLOCK, &stops, nullptr) != 0) return;
+        std::thread([stops] {
+            while (true) {
+                int signal = 0;
+                if (sigwait(&stops, &signal) != 0) continue;
+                int none = 0;
+                if (!g_signal.compare_exchange_strong(none, signal)) _exit(128 + signal);
+                Wake();
+            }
+        }).detach();
+    });
+#endif
+}
+
+int StopSignal() { return g_signal.load(); }
+
+void SetStopWaker(std::function<void()> waker) {
+    {
+        std::lock_guard<std::mutex> lock(g_wakerMutex);
+        g_waker = std::move(waker);
+    }
+    if (g_signal.load() != 0) Wake();
+}
+
+}  // namespace os
