@@ -59,4 +59,15 @@ void SetStopWaker(std::function<void()> waker) {
     if (g_signal.load() != 0) Wake();
 }
 
+#if !defined(_WIN32)
+void UnblockSignalsInChild(posix_spawnattr_t& attributes) {
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    short flags = 0;
+    posix_spawnattr_getflags(&attributes, &flags);
+    posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK));
+}
+#endif
+
 }  // namespace os

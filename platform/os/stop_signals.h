@@ -10,6 +10,10 @@
 
 #include <functional>
 
+#if !defined(_WIN32)
+#include <spawn.h>
+#endif
+
 namespace os {
 
 // Starts the watch; call first in main, before any other thread starts. Later calls do nothing.
@@ -22,5 +26,11 @@ int StopSignal();
 // signal arrives; it is called at once when one has arrived already. Clearing waits for a call in
 // progress, so what the waker refers to may go once it is cleared.
 void SetStopWaker(std::function<void()> waker);
+
+#if !defined(_WIN32)
+// Sets spawn attributes (initialised by the caller) so that the program started unblocks every
+// signal: it would otherwise inherit the mask WatchStopSignals sets and never see a SIGTERM.
+void UnblockSignalsInChild(posix_spawnattr_t& attributes);
+#endif
 
 }  // namespace os

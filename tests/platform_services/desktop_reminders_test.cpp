@@ -6,6 +6,7 @@
 #include "platform/services/desktop_reminders.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <mutex>
@@ -91,6 +92,19 @@ TEST(DesktopReminders, ProgramsRunWithTheirArgumentsAsGivenWithoutAShell) {
     EXPECT_EQ(DesktopReminders::SpawnAndWait({"false"}), 1);
     EXPECT_EQ(DesktopReminders::SpawnAndWait({"test", "a;$(x) `y`", "=", "a;$(x) `y`"}), 0);
     EXPECT_EQ(DesktopReminders::SpawnAndWait({"tilemoor-no-such-program"}), -1);
+}
+
+// The game blocks its stop signals in every thread; the programs it starts must not inherit that,
+// or a notification helper would never end on SIGTERM.
+TEST(DesktopReminders, ProgramsStartWithNoSignalBlocked) {
+    sigset_t term, before;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &term, &before), 0);
+    // A shell that sends itself SIGTERM dies of it (no exit code) unless the signal is blocked.
+    const int code = DesktopReminders::SpawnAndWait({"sh", "-c", "kill -TERM $$; exit 3"});
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    EXPECT_EQ(code, -1);
 }
 
 TEST(DesktopReminders, WithAServiceManagerEachReminderIsATimerAndCancelStopsThemAll) {
