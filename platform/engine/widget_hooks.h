@@ -17,7 +17,7 @@ class Text;
 
 // A picture over the drawn object's rectangle: art, or a plain rectangle (rounded by
 // `cornerRadius`) when `sprite` is empty, tinted by `color`.
-struct PictureSpec {
+struct PictureLook {
     const std::string& sprite;
     Color color;
     float cornerRadius = 0;
@@ -31,7 +31,7 @@ struct PictureSpec {
 class Painter {
 public:
     virtual ~Painter() = default;
-    virtual void Picture(const PictureSpec& picture, const void* who) = 0;
+    virtual void Picture(const PictureLook& picture, const void* who) = 0;
     virtual void Label(const Text& label) = 0;
 };
 

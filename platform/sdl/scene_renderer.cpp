@@ -135,7 +135,7 @@ void SceneRenderer::Visit(const engine::GameObject& object, const engine::Affine
     SDL_RenderSetClipRect(renderer_, hadClip ? &outer : nullptr);
 }
 
-void SceneRenderer::Picture(const engine::PictureSpec& picture, const void* who) {
+void SceneRenderer::Picture(const engine::PictureLook& picture, const void* who) {
     engine::Color color =
         dimmed_ && picture.dimsUnderButton ? picture.color * kDimmed : picture.color;
     if (pressedLook_) color = color * engine::Color{kPressTint, kPressTint, kPressTint, 1};

@@ -67,7 +67,7 @@ private:
     void Visit(const engine::GameObject& object, const engine::Affine& parent,
                const engine::Button* button);
     // The painter, for the object being visited.
-    void Picture(const engine::PictureSpec& picture, const void* who) override;
+    void Picture(const engine::PictureLook& picture, const void* who) override;
     void Label(const engine::Text& label) override;
     void DrawPicture(const engine::GameObject& object, const engine::Affine& m,
                      const std::string& sprite, engine::Color color, float cornerRadius,
