@@ -33,4 +33,11 @@ BgManager& AddThemeBackground(engine::GameObject& parent) {
     return manager;
 }
 
+engine::GameObject& CreateThemedCanvas(engine::World& world) {
+    engine::GameObject& canvas = world.Create("Canvas");
+    canvas.size = {engine::kCanvasWidth, engine::kCanvasHeight};
+    AddThemeBackground(canvas);
+    return canvas;
+}
+
 }  // namespace tilemoor

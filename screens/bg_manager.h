@@ -40,4 +40,8 @@ public:
 // A full-canvas background object named "Background" under `parent`, showing the stored theme.
 BgManager& AddThemeBackground(engine::GameObject& parent);
 
+// A screen's root "Canvas", the size of the canvas, with the theme background as its first child,
+// so everything added after it draws above it.
+engine::GameObject& CreateThemedCanvas(engine::World& world);
+
 }  // namespace tilemoor

@@ -241,9 +241,7 @@ void BuildHomeScene(engine::World& world) {
     HomeBuild b{controllers.AddChild("HomeEvent").AddComponent<HomeEvent>()};
     b.screen.icon = "art/icon.svg";
 
-    GameObject& canvas = world.Create("Canvas");
-    canvas.size = {engine::kCanvasWidth, engine::kCanvasHeight};
-    AddThemeBackground(canvas);
+    GameObject& canvas = CreateThemedCanvas(world);
     BuildCounters(canvas, b);
     ui::GameTitle(canvas);
     BuildModeButtons(canvas, b);

@@ -36,9 +36,7 @@ void BuildLoadingScene(engine::World& world) {
     AddSceneEssentials(world);
     world.Create("RemoteConfigsManager").AddComponent<RemoteConfigsManager>();
 
-    GameObject& canvas = world.Create("Canvas");
-    canvas.size = {engine::kCanvasWidth, engine::kCanvasHeight};
-    AddThemeBackground(canvas);
+    GameObject& canvas = CreateThemedCanvas(world);
     ui::GameTitle(canvas);
     AddLoadingBar(canvas);
 }

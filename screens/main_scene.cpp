@@ -302,9 +302,7 @@ void BuildMainScene(engine::World& world) {
                  controllers.AddChild("WordGameManager").AddComponent<WordGameManager>()};
     w.game.screen = &w.screen;
 
-    GameObject& canvas = world.Create("Canvas");
-    canvas.size = {engine::kCanvasWidth, engine::kCanvasHeight};
-    AddThemeBackground(canvas);
+    GameObject& canvas = CreateThemedCanvas(world);
     TopBar(canvas, w);
     ChallengeTimer(canvas, w);
     Slots(canvas, w);
