@@ -76,6 +76,31 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"frames 99999999999\n", 2, "ERROR line 1: '99999999999' is not an integer"},
         Case{"wait -0.5\n", 2, "ERROR line 1: a wait cannot be negative"}));
 
+// A stop signal ends the run after the frame it arrives in, mid-line, not at the end of a line
+// that may run for a day of game time; one that arrives between lines ends it before the next.
+TEST(ScriptStopTest, AStopSignalEndsTheRunAtTheNextFrameWithItsStatus) {
+    struct Stop {
+        int askedAfter;  // the stop check answers 15 from this call on (calls count from 1)
+        int code;
+        const char* message;
+        double time;  // game time when the run ended
+    };
+    for (const Stop& stop : {Stop{4, 143, "STOPPED line 2: by signal 15\n", 2.0 / 60},
+                             Stop{2, 143, "STOPPED line 1: by signal 15\n", 1.0 / 60},
+                             Stop{1, 143, "STOPPED line 1: by signal 15\n", 0.0}}) {
+        World world;
+        headless::HeadlessAppServices app("1.0", ::testing::TempDir());
+        tilemoor::ScriptRunner runner(world, app);
+        int calls = 0;
+        runner.SetStopCheck([&] { return ++calls >= stop.askedAfter ? 15 : 0; });
+        std::istringstream script("frames 1\nwait 86400\nframes 1\n");
+        std::ostringstream out, err;
+        EXPECT_EQ(runner.Run(script, out, err), stop.code) << stop.askedAfter;
+        EXPECT_EQ(err.str(), stop.message) << stop.askedAfter;
+        EXPECT_NEAR(world.time(), stop.time, 1e-9) << stop.askedAfter;
+    }
+}
+
 TEST(ScriptTokenizeTest, QuotesEscapesAndComments) {
     using tilemoor::ScriptRunner;
     EXPECT_EQ(ScriptRunner::Tokenize(R"(expect text A "Loading   " # tail)"),
