@@ -30,29 +30,24 @@ void HouseVideo::Initialize(const std::string& /*appId*/) {
 }
 
 void HouseVideo::LoadAd(const engine::AdRequest& /*request*/, const std::string& /*adUnitId*/) {
-    if (loaded_) {
-        After(0, [this] { Deliver([this] { OnAdLoaded.Raise(); }); });
-        return;
+    switch (load_.Ask()) {
+        case VideoLoad::Request::AnswerLoaded:
+            After(0, [this] { Deliver([this] { OnAdLoaded.Raise(); }); });
+            return;
+        case VideoLoad::Request::Joined:
+            return;
+        case VideoLoad::Request::Started:
+            break;
     }
-    if (loading_) return;  // the load under way answers this request too
-    loading_ = true;
     After(options_.loadLatencySeconds, [this] {
         bool filled = options_.fill &&
                       std::uniform_real_distribution<double>(0, 1)(random_) >= options_.failShare;
-        Deliver([this, filled] {
-            loading_ = false;
-            loaded_ = filled;
-            if (filled)
-                OnAdLoaded.Raise();
-            else
-                OnAdFailedToLoad.Raise(kNoFill);
-        });
+        Deliver([this, filled] { load_.Finish(*this, filled, kNoFill); });
     });
 }
 
 void HouseVideo::Show() {
-    if (!loaded_ || playing_) return;
-    loaded_ = false;
+    if (playing_ || !load_.Take()) return;
     playing_ = true;
     uint64_t play = ++play_;
     auto seconds = static_cast<int>(std::ceil(options_.videoSeconds));

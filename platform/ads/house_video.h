@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/ads/house_video_card.h"
+#include "platform/ads/video_load.h"
 #include "platform/engine/ad_network.h"
 
 namespace ads {
@@ -41,7 +42,7 @@ public:
     void Initialize(const std::string& appId) override;
     RewardedVideoAd& RewardedVideo() override { return *this; }
     void LoadAd(const engine::AdRequest& request, const std::string& adUnitId) override;
-    bool IsLoaded() const override { return loaded_; }
+    bool IsLoaded() const override { return load_.loaded(); }
     void Show() override;
 
     // The reason given for a load that gets no video.
@@ -84,8 +85,7 @@ private:
     std::thread worker_;
 
     // Main thread only.
-    bool loading_ = false;
-    bool loaded_ = false;
+    VideoLoad load_;
     bool playing_ = false;
     uint64_t play_ = 0;  // which showing the worker's ticks belong to
     HouseVideoCard* card_ = nullptr;

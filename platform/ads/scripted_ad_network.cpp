@@ -22,26 +22,22 @@ void ScriptedAdNetwork::SetLoadOutcome(bool succeed, double afterSeconds) {
 void ScriptedAdNetwork::LoadAd(const engine::AdRequest& /*request*/,
                                const std::string& /*adUnitId*/) {
     ++loadsRequested_;
-    if (loaded_) {
-        At(world_.time(), [this] { OnAdLoaded.Raise(); });
-        return;
+    switch (load_.Ask()) {
+        case VideoLoad::Request::AnswerLoaded:
+            At(world_.time(), [this] { OnAdLoaded.Raise(); });
+            return;
+        case VideoLoad::Request::Joined:
+            return;
+        case VideoLoad::Request::Started:
+            break;
     }
-    if (loading_) return;  // the load under way answers this request too
-    loading_ = true;
     bool succeed = succeed_;
-    At(world_.time() + afterSeconds_, [this, succeed] {
-        loading_ = false;
-        loaded_ = succeed;
-        if (succeed)
-            OnAdLoaded.Raise();
-        else
-            OnAdFailedToLoad.Raise(kScriptedFailure);
-    });
+    At(world_.time() + afterSeconds_,
+       [this, succeed] { load_.Finish(*this, succeed, kScriptedFailure); });
 }
 
 void ScriptedAdNetwork::Show() {
-    if (!loaded_ || playing_) return;
-    loaded_ = false;
+    if (playing_ || !load_.Take()) return;
     playing_ = true;
     rewarded_ = false;
     playStart_ = world_.time();

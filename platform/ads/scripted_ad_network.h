@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/ads/house_video_card.h"
+#include "platform/ads/video_load.h"
 #include "platform/engine/ad_network.h"
 
 namespace ads {
@@ -22,7 +23,7 @@ public:
     void Initialize(const std::string& appId) override;
     RewardedVideoAd& RewardedVideo() override { return *this; }
     void LoadAd(const engine::AdRequest& request, const std::string& adUnitId) override;
-    bool IsLoaded() const override { return loaded_; }
+    bool IsLoaded() const override { return load_.loaded(); }
     void Show() override;
 
     // Script controls.
@@ -46,8 +47,7 @@ private:
     double videoSeconds_;
     bool succeed_ = false;
     double afterSeconds_ = 1;
-    bool loading_ = false;
-    bool loaded_ = false;
+    VideoLoad load_;
     bool playing_ = false;
     bool rewarded_ = false;
     double playStart_ = 0;
