@@ -48,16 +48,18 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     options.assetDir = run.assetDir;
     options.fonts.assign(Constant::FONT_FILES.begin(), Constant::FONT_FILES.end());
     if (!run.windowFile.empty()) options.placement = LoadWindowPlacement(run.windowFile);
+    // The sound device opens after the first frame; its notice, when there is none, comes first.
+    std::vector<std::string> notices;
+    if (!run.progressKept) notices.push_back(kNoProgressNotice);
+    if (run.recordDamaged) notices.push_back(kRecordDamagedNotice);
+    StartupNotices* startupNotices = AddStartupNotices(world, std::move(notices), true);
+    options.audioTried = [startupNotices](bool opened) { startupNotices->SoundTried(opened); };
     frontend::FrontEnd frontEnd;
     int code = 1;
     if (frontEnd.Open(options)) {
-        // The sound device is on the host before the first frame, so scenes can start music.
+        // On the host before the first frame, so scenes can start music; it plays once the
+        // device opens.
         host.SetAudio(frontEnd.audio());
-        std::vector<std::string> notices;
-        if (frontEnd.audio() == nullptr) notices.push_back(kNoSoundNotice);
-        if (!run.progressKept) notices.push_back(kNoProgressNotice);
-        if (run.recordDamaged) notices.push_back(kRecordDamagedNotice);
-        AddStartupNotices(world, std::move(notices));
         code = frontEnd.Run(world);
         // Stopped by a signal: the conventional status of one, after the same orderly quit.
         if (int signal = os::StopSignal(); code == 0 && signal != 0) code = 128 + signal;

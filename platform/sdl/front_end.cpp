@@ -36,6 +36,7 @@ struct FrontEnd::Impl {
     bool vsync = false;
     std::unique_ptr<SceneRenderer> scene;
     std::unique_ptr<MixerAudio> audio;
+    bool audioTried = false;  // the device has been opened or found missing
     SDL_FingerID finger = 0;
     bool fingerDown = false;
     WindowPlacement normal;  // the last rectangle while neither maximised nor fullscreen
@@ -413,10 +414,8 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     impl->wakeEvent = SDL_RegisterEvents(1);
     impl->scene = std::make_unique<SceneRenderer>(impl->renderer, options.assetDir);
 
-    if (options.audio) {
-        impl->audio = std::make_unique<MixerAudio>(options.assetDir);
-        if (!impl->audio->Open()) impl->audio.reset();
-    }
+    // Opened after the first frame (Run); until then it keeps the loops started on it.
+    if (options.audio) impl->audio = std::make_unique<MixerAudio>(options.assetDir);
 #if !defined(__ANDROID__) && !defined(__IPHONEOS__)
     SDL_StartTextInput();
 #endif
@@ -470,6 +469,11 @@ int FrontEnd::Run(engine::World& world) {
                            seconds(stepped, drawn), seconds(drawn, presented));
             }
             lastPresent = presented;
+        }
+        if (s.audio && !s.audioTried) {
+            s.audioTried = true;
+            const bool opened = s.audio->Open();
+            if (s.options.audioTried) s.options.audioTried(opened);
         }
         double shortest = s.vsync && visible ? kShortestFrame : kFrameWithoutVsync;
         double spent = seconds(now, SDL_GetPerformanceCounter());

@@ -18,6 +18,7 @@
 // ends the loop like the close button. Minimised or hidden pauses the world, restored or shown resumes it; focus is
 // passed on. The loop ends on the window's close request or engine::Application::Quit().
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,10 @@ struct FrontEndOptions {
     std::string icon = "art/icon.svg";  // the window's icon, an asset path
     bool vsync = true;
     bool audio = true;  // false: no audio device, silence
+    // Told once, after the first frame is drawn, whether the sound device opened (only with
+    // `audio`). The device opens then, not in Open: finding a sound server can take a tenth of a
+    // second, and the first frame does not wait for it.
+    std::function<void(bool opened)> audioTried;
     // The game's fonts (asset paths). The window does not open when not one of them, and no
     // installed stand-in, can be found: the game could show no word.
     std::vector<std::string> fonts;
@@ -67,10 +72,12 @@ public:
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
 
-    // Opens the window, its renderer and the audio device. False, with an error line, when there
-    // is no window or no font at all; a missing audio device only means silence.
+    // Opens the window and its renderer. False, with an error line, when there is no window or
+    // no font at all. The audio device opens in Run, after the first frame; a missing one only
+    // means silence.
     bool Open(const FrontEndOptions& options);
-    // The opened sound device for the host bundle, or null (no device, or not open).
+    // The sound device for the host bundle, or null (audio off, or the window not open). Loops
+    // started on it before the device opens play once it does; without a device it is silent.
     engine::AudioBackend* audio() const;
     // Runs the frame loop until the window is closed or the application quits. Returns 0.
     int Run(engine::World& world);

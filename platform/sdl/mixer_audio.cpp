@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/log.h"
 
@@ -26,6 +27,7 @@ bool MixerAudio::Open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::Log::Error(std::string("Audio device unavailable, running silent: ") +
                            SDL_GetError());
+        GiveUp();
         return false;
     }
     Mix_Init(MIX_INIT_OGG);
@@ -34,6 +36,7 @@ bool MixerAudio::Open() {
                            Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        GiveUp();
         return false;
     }
     Mix_AllocateChannels(kLoopChannels + kOneShotChannels);
@@ -41,10 +44,19 @@ bool MixerAudio::Open() {
     Mix_GroupChannels(kLoopChannels, kLoopChannels + kOneShotChannels - 1, kOneShotGroup);
     loopOwners_.assign(kLoopChannels, nullptr);
     open_ = true;
+    closed_ = false;
+    for (auto& [source, loop] : std::exchange(wanted_, {}))
+        StartLoop(source, loop.clip, loop.volume);
     return true;
 }
 
+void MixerAudio::GiveUp() {
+    wanted_.clear();
+    closed_ = true;
+}
+
 void MixerAudio::Close() {
+    GiveUp();
     if (!open_) return;
     Mix_HaltChannel(-1);
     for (auto& [clip, chunk] : chunks_)
@@ -86,8 +98,21 @@ void MixerAudio::PlayOneShot(const std::string& clip, float volume) {
     Mix_PlayChannel(channel, chunk, 0);
 }
 
+MixerAudio::WantedLoop* MixerAudio::Wanted(const void* source) {
+    auto it = std::find_if(wanted_.begin(), wanted_.end(),
+                           [source](const auto& loop) { return loop.first == source; });
+    return it == wanted_.end() ? nullptr : &it->second;
+}
+
 void MixerAudio::StartLoop(const void* source, const std::string& clip, float volume) {
-    if (!open_) return;
+    if (!open_) {
+        if (closed_) return;
+        if (WantedLoop* loop = Wanted(source))
+            *loop = {clip, volume};
+        else
+            wanted_.emplace_back(source, WantedLoop{clip, volume});
+        return;
+    }
     Mix_Chunk* chunk = Chunk(clip);
     int channel = LoopChannel(source);
     if (channel < 0) {
@@ -107,6 +132,7 @@ void MixerAudio::StartLoop(const void* source, const std::string& clip, float vo
 }
 
 void MixerAudio::StopLoop(const void* source) {
+    std::erase_if(wanted_, [source](const auto& loop) { return loop.first == source; });
     auto it = loops_.find(source);
     if (it == loops_.end()) return;
     Mix_HaltChannel(it->second);
@@ -115,6 +141,7 @@ void MixerAudio::StopLoop(const void* source) {
 }
 
 void MixerAudio::SetLoopVolume(const void* source, float volume) {
+    if (WantedLoop* loop = Wanted(source)) loop->volume = volume;
     if (int channel = LoopChannel(source); channel >= 0) Mix_Volume(channel, MixVolume(volume));
 }
 

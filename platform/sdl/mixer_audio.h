@@ -4,12 +4,18 @@
 // reserved channel of its own, so its volume and stop never touch other sounds. Clips (OGG or
 // WAV, asset paths) are decoded once and kept. When the audio device cannot be opened, Open logs
 // one error line and returns false, and the game runs silent.
+//
+// The device may open after sounds were asked for (the window opens it after its first frame,
+// since finding a sound server can take a tenth of a second): loops started before Open, with
+// their latest volume and less any stopped since, start playing when it opens; one-shots asked
+// for before are dropped, their moment being gone.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/widgets.h"
@@ -40,13 +46,24 @@ public:
     static constexpr int kOneShotChannels = 24;
 
 private:
+    struct WantedLoop {
+        std::string clip;
+        float volume = 1;
+    };
     Mix_Chunk* Chunk(const std::string& clip);
+    // The loop a source started before the device opened, or null.
+    WantedLoop* Wanted(const void* source);
+    // Forgets the loops waiting for the device and keeps no more (no device, or closed).
+    void GiveUp();
 
     Assets assets_;
     bool open_ = false;
+    bool closed_ = false;  // failed to open or closed: loops asked for are not kept
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: cannot be loaded
     std::unordered_map<const void*, int> loops_;
     std::vector<const void*> loopOwners_;  // per loop channel
+    // Loops started while the device is not open, in the order they were started.
+    std::vector<std::pair<const void*, WantedLoop>> wanted_;
 };
 
 }  // namespace frontend

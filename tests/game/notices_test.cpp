@@ -31,4 +31,34 @@ TEST_F(GameTest, StartupNoticesAreToastedOnceEachInTurn) {
     EXPECT_TRUE(world->FindAll("StartupNotices").empty()) << "nothing is left to show";
 }
 
+// The window tries the sound device after its first frame: until then no notice shows; without a
+// device its notice goes first, with one only the others show.
+TEST_F(GameTest, StartupNoticesWaitForTheSoundDeviceAndPutItsNoticeFirst) {
+    for (bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "device opened" : "no device");
+        tilemoor::StartupNotices* notices =
+            tilemoor::AddStartupNotices(*world, {tilemoor::kNoProgressNotice}, true);
+        ASSERT_NE(notices, nullptr);
+        StartEnglish();
+        Run("wait 2.5\nexpect active Toast false\n");
+        notices->SoundTried(opened);
+        const std::string first = opened ? tilemoor::kNoProgressNotice : tilemoor::kNoSoundNotice;
+        Run("wait 0.1\nexpect toast \"" + first + "\"\nexpect active Toast true\n");
+        if (!opened)
+            Run(std::string("wait 2.1\nexpect toast \"") + tilemoor::kNoProgressNotice + "\"\n");
+        Run("wait 2.1\nexpect active Toast false\n");
+        EXPECT_TRUE(world->FindAll("StartupNotices").empty()) << "nothing is left to show";
+    }
+}
+
+// With the sound device open and nothing else to say, nothing is shown and nothing stays.
+TEST_F(GameTest, StartupNoticesWithTheSoundDeviceOpenAndNothingElseLeaveNothing) {
+    tilemoor::StartupNotices* notices = tilemoor::AddStartupNotices(*world, {}, true);
+    ASSERT_NE(notices, nullptr);
+    StartEnglish();
+    notices->SoundTried(true);
+    Run("wait 0.5\nexpect active Toast false\n");
+    EXPECT_TRUE(world->FindAll("StartupNotices").empty());
+}
+
 }  // namespace

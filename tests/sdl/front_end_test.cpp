@@ -2,6 +2,7 @@
 // them at canvas coordinates, keys and text reach the world, and Application::Quit ends the loop.
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,14 +10,17 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/engine/app.h"
+#include "platform/engine/host.h"
 #include "platform/engine/input.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scroll_view.h"
 #include "platform/engine/widgets.h"
 #include "platform/sdl/canvas_view.h"
 #include "platform/sdl/front_end.h"
+#include "platform/sdl/mixer_audio.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -253,6 +257,54 @@ TEST_F(FrontEndTest, WorkPostedFromAnotherThreadWakesTheLoopAtRest) {
     worker.join();
     EXPECT_TRUE(ranPosted);
     EXPECT_FALSE(safetyNet);
+}
+
+// The sound device opens after the first frame is drawn, not with the window: music that the
+// first frame starts waits for it and plays once it opens, and the front end says it opened.
+TEST_F(FrontEndTest, OpensTheSoundDeviceAfterTheFirstFrameAndThenPlaysTheMusicStartedBefore) {
+    engine::Application::ClearQuitRequest();
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    engine::AudioSource* music = nullptr;
+    Recorder* recorder = nullptr;
+    world->RegisterScene("Music", [&](engine::World& w) {
+        auto& source = w.Create("Music").AddComponent<engine::AudioSource>();
+        source.clip = "audio/tick.wav";
+        source.loop = true;
+        source.playOnAwake = true;
+        music = &source;
+        recorder = &w.Create("Recorder").AddComponent<Recorder>();
+    });
+    world->LoadScene("Music");  // built in the loop's first frame
+    frontend::FrontEnd frontEnd;
+    std::vector<bool> tried;
+    int updatesBeforeTried = -1, musicChannel = -1;
+    frontend::MixerAudio* mixer = nullptr;
+    ASSERT_TRUE(frontEnd.Open({.assetDir = TM_SDL_FIXTURES,
+                               .windowWidth = kWindowWidth,
+                               .windowHeight = kWindowHeight,
+                               .audioTried = [&](bool opened) {
+                                   tried.push_back(opened);
+                                   updatesBeforeTried = recorder ? recorder->frames : -1;
+                                   musicChannel = mixer ? mixer->LoopChannel(music) : -1;
+                                   engine::Application::Quit();
+                               }}));
+    mixer = dynamic_cast<frontend::MixerAudio*>(frontEnd.audio());
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_FALSE(mixer->isOpen()) << "the device waits for the first frame";
+    engine::HostScope host(engine::HostScope::Installed());
+    host.SetAudio(mixer);
+    EXPECT_EQ(frontEnd.Run(*world), 0);
+    ASSERT_EQ(tried, std::vector<bool>{true});
+    EXPECT_EQ(updatesBeforeTried, 0) << "tried right after the first frame, which built the scene";
+    ASSERT_GE(musicChannel, 0)
+        << "the music started in the first frame plays once the device opens";
+    EXPECT_EQ(Mix_Playing(musicChannel), 1);
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->isPlaying());
+    world.reset();  // the music stops before the device goes
 }
 
 }  // namespace

@@ -56,4 +56,36 @@ TEST(MixerAudio, PlaysLoopsOnOwnChannelsAndOneShotsBesideThem) {
     engine::Log::RemoveSink(sink);
 }
 
+// The window opens the device after its first frame: loops started before then play when it
+// opens, at their latest volume, and a loop stopped in the meantime does not.
+TEST(MixerAudio, LoopsStartedBeforeTheDeviceOpensPlayWhenItOpens) {
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    frontend::MixerAudio audio(TM_SDL_FIXTURES);
+    int music = 0, ambience = 0, stopped = 0;
+    audio.StartLoop(&music, "audio/tick.wav", 1);
+    audio.SetLoopVolume(&music, 0.5f);
+    audio.StartLoop(&stopped, "audio/tick.wav", 1);
+    audio.StopLoop(&stopped);
+    audio.StartLoop(&ambience, "audio/tick.wav", 0.25f);
+    audio.PlayOneShot("audio/tick.wav", 1);  // its moment is gone by the time the device opens
+    EXPECT_EQ(audio.LoopChannel(&music), -1) << "nothing plays before the device opens";
+
+    ASSERT_TRUE(audio.Open());
+    int a = audio.LoopChannel(&music), b = audio.LoopChannel(&ambience);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(audio.LoopChannel(&stopped), -1);
+    EXPECT_EQ(Mix_Playing(a), 1);
+    EXPECT_EQ(Mix_Playing(b), 1);
+    EXPECT_EQ(Mix_Playing(-1), 2) << "only the two loops play";
+    EXPECT_EQ(Mix_Volume(a, -1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(Mix_Volume(b, -1), MIX_MAX_VOLUME / 4);
+    audio.Close();
+
+    audio.StartLoop(&music, "audio/tick.wav", 1);  // closed: kept for no later device
+    ASSERT_TRUE(audio.Open());
+    EXPECT_EQ(audio.LoopChannel(&music), -1);
+    audio.Close();
+}
+
 }  // namespace
