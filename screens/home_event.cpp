@@ -27,6 +27,8 @@ namespace {
 
 constexpr const char* kShareFile = "ShareIcon.png";
 constexpr int kShareIconPixels = 512;
+// Said when the rating page cannot be opened: the desktop has no program that opens web pages.
+constexpr const char* kNoBrowser = "Cannot open the web browser";
 
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -194,7 +196,8 @@ void HomeEvent::BtnMusic() {
 
 void HomeEvent::BtnRate() {
     Sound::Tap();
-    engine::Application::OpenURL(Constant::URL_RATE);
+    if (!engine::Application::OpenURL(Constant::URL_RATE) && Ads::instance)
+        Ads::instance->ShowMsg(std::string(kNoBrowser));
 }
 
 void HomeEvent::BtnShare() {

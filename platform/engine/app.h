@@ -22,7 +22,8 @@ public:
     virtual ~AppServices() = default;
     virtual std::string Version() const = 0;
     virtual void Quit() = 0;
-    virtual void OpenURL(const std::string& url) = 0;
+    // Hands the address to the system's opener; false when nothing could be started for it.
+    virtual bool OpenURL(const std::string& url) = 0;
     virtual std::string TemporaryCachePath() const = 0;
     virtual LocalDate Now() const = 0;
     virtual std::string PlatformCode()
@@ -39,7 +40,7 @@ public:
     static bool QuitRequested();
     // Forgets a quit request, for a host that runs the game again in the same process (tests).
     static void ClearQuitRequest();
-    static void OpenURL(const std::string& url);
+    static bool OpenURL(const std::string& url);
     static std::string TemporaryCachePath();
     static LocalDate Now();
     static std::string PlatformCode();

@@ -94,9 +94,10 @@ std::string NullAppServices::Version() const {
     return "0.0.0";
 }
 void NullAppServices::Quit() { SayOnce(); }
-void NullAppServices::OpenURL(const std::string& url) {
+bool NullAppServices::OpenURL(const std::string& url) {
     SayOnce();
     Log::Info("Open URL: " + url);
+    return false;
 }
 std::string NullAppServices::TemporaryCachePath() const {
     SayOnce();

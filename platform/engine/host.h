@@ -83,7 +83,7 @@ class NullAppServices final : public AppServices {
 public:
     std::string Version() const override;
     void Quit() override;
-    void OpenURL(const std::string& url) override;
+    bool OpenURL(const std::string& url) override;  // false: nothing is opened
     std::string TemporaryCachePath() const override;
     LocalDate Now() const override;
     std::string PlatformCode() const override;

@@ -9,9 +9,10 @@ namespace headless {
 HeadlessAppServices::HeadlessAppServices(std::string version, std::filesystem::path cacheDir)
     : version_(std::move(version)), cacheDir_(std::move(cacheDir)) {}
 
-void HeadlessAppServices::OpenURL(const std::string& url) {
+bool HeadlessAppServices::OpenURL(const std::string& url) {
     openedUrls_.push_back(url);
     engine::Log::Info("Open URL: " + url);
+    return opensUrls_;
 }
 
 engine::Reachability HeadlessAppServices::InternetReachability() const {

@@ -20,7 +20,8 @@ public:
 
     std::string Version() const override { return version_; }
     void Quit() override { quitRequested_ = true; }
-    void OpenURL(const std::string& url) override;
+    // Records the address; answers as SetOpensUrls says (true unless told otherwise).
+    bool OpenURL(const std::string& url) override;
     std::string TemporaryCachePath() const override { return cacheDir_.string(); }
     engine::LocalDate Now() const override { return now_; }
     std::string PlatformCode() const override { return "headless"; }
@@ -28,6 +29,7 @@ public:
 
     // Script controls.
     void SetNetwork(bool on) { network_ = on; }
+    void SetOpensUrls(bool opens) { opensUrls_ = opens; }
     void SetNow(engine::LocalDate now) { now_ = now; }
     bool quitRequested() const { return quitRequested_; }
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
@@ -42,6 +44,7 @@ private:
     std::string version_;
     std::filesystem::path cacheDir_;
     bool network_ = false;
+    bool opensUrls_ = true;
     bool quitRequested_ = false;
     engine::LocalDate now_{2026, 1, 1, 12, 0};
     std::vector<std::string> openedUrls_;

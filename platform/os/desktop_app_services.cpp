@@ -157,18 +157,19 @@ bool DesktopAppServices::IsOpenableUrl(std::string_view url) {
     return true;
 }
 
-void DesktopAppServices::OpenURL(const std::string& url) {
+bool DesktopAppServices::OpenURL(const std::string& url) {
     if (!IsOpenableUrl(url)) {
         engine::Log::Error("Refused to open \"" + url +
                            "\": only http, https and mailto addresses are opened");
-        return;
+        return false;
     }
     std::string error;
     if (!Launch(url, &error)) {
         engine::Log::Error("Cannot open " + url + ": " + error);
-        return;
+        return false;
     }
     engine::Log::Info("Opened " + url);
+    return true;
 }
 
 engine::LocalDate DesktopAppServices::Now() const {

@@ -23,8 +23,8 @@ public:
     // Records the request; the front end ends the frame loop when it sees QuitRequested().
     void Quit() override;
     // Opens an http, https or mailto address with the desktop's opener, without a shell; any
-    // other address is refused with an error line.
-    void OpenURL(const std::string& url) override;
+    // other address is refused with an error line. False when refused or the opener did not start.
+    bool OpenURL(const std::string& url) override;
     std::string TemporaryCachePath() const override { return cachePath_; }
     engine::LocalDate Now() const override;
     std::string PlatformCode() const override;

@@ -46,7 +46,7 @@ struct CountingAudio final : engine::AudioBackend {
 struct FixedApp final : engine::AppServices {
     std::string Version() const override { return "9.9.9"; }
     void Quit() override {}
-    void OpenURL(const std::string&) override {}
+    bool OpenURL(const std::string&) override { return true; }
     std::string TemporaryCachePath() const override { return "/cache"; }
     engine::LocalDate Now() const override { return {2030, 5, 6, 7, 8}; }
     std::string PlatformCode() const override { return "test"; }

@@ -123,6 +123,12 @@ TEST_F(HomeTest, RateOpensTheRatingPageAndYesQuits) {
     ASSERT_EQ(app->openedUrls().size(), 1u);
     EXPECT_EQ(app->openedUrls()[0], "https://example.org/rate/tilemoor");
     EXPECT_FALSE(app->quitRequested());
+    Run("expect toast \"\"\n");
+    // A desktop with nothing to open web pages: the player is told, not left wondering.
+    app->SetOpensUrls(false);
+    Run("tap BtnRate\nexpect toast \"Cannot open the web browser\"\n");
+    EXPECT_EQ(app->openedUrls().size(), 2u);
+    app->SetOpensUrls(true);
     Run("key back\nwait 0.6\ntap BtnExitYes\n");
     EXPECT_TRUE(app->quitRequested());
 }

@@ -66,8 +66,8 @@ TEST(DesktopAppServices, OpenUrlPassesTheAddressAsOneArgumentWithoutAShell) {
     const std::string allowed = "https://example.org/p?q=$(touch%20pwned);x='1'&y=*";
     ostest::LogCapture log;
     DesktopAppServices services(dir.path() / "cache");
-    services.OpenURL(url);  // refused: the backquote is no URL character
-    services.OpenURL(allowed);
+    EXPECT_FALSE(services.OpenURL(url));  // refused: the backquote is no URL character
+    EXPECT_TRUE(services.OpenURL(allowed));
     for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -75,6 +75,16 @@ TEST(DesktopAppServices, OpenUrlPassesTheAddressAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "pwned"));
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find("Refused"), std::string::npos);
+}
+
+TEST(DesktopAppServices, OpenUrlSaysSoWhenTheDesktopHasNoOpener) {
+    ostest::TempDir dir;
+    ostest::ScopedEnv path("PATH", dir.path().string());  // no xdg-open anywhere
+    ostest::LogCapture log;
+    DesktopAppServices services(dir.path() / "cache");
+    EXPECT_FALSE(services.OpenURL("https://example.org/rate"));
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("Cannot open https://example.org/rate"), std::string::npos);
 }
 #endif
 
