@@ -148,10 +148,9 @@ GameObject& HomePopup(GameObject& layer, const std::string& name, Vec2 size,
     return popup;
 }
 
-// The close button at the foot of a popup of height `height`.
-void CloseButton(GameObject& popup, const std::string& name, float height,
-                 std::function<void()> onClick) {
-    ui::IconButton(popup, name, "art/icon_close.svg", {0, -height / 2 + 105}, 140, ui::kTeal,
+// The close button at the foot of a popup, placed by the popup's own height.
+void CloseButton(GameObject& popup, const std::string& name, std::function<void()> onClick) {
+    ui::IconButton(popup, name, "art/icon_close.svg", {0, -popup.size.y / 2 + 105}, 140, ui::kTeal,
                    std::move(onClick));
 }
 
@@ -191,7 +190,7 @@ void BuildLanguagePopup(GameObject& layer, HomeBuild& b) {
             &ui::Picture(button, "buttonMark" + suffix, "art/mark.svg", {205, 4}, {92, 92})
                  .gameObject();
     }
-    CloseButton(popup, "BtnLSelectionCancel", 700, [&screen] { screen.BtnLSelectionCancel(); });
+    CloseButton(popup, "BtnLSelectionCancel", [&screen] { screen.BtnLSelectionCancel(); });
     screen.LSelection = &popup;
 }
 
@@ -205,7 +204,7 @@ void BuildWatchAdPopup(GameObject& layer, HomeBuild& b) {
                                    [&screen] { screen.BtnWatchAd(); });
     ui::Picture(watch, "Icon", "art/icon_video.svg", {-225, 4}, {100, 100});
     b.Caption(watch, kWatchAndPlay, "WatchCaption", {45, 4}, {440, 110}, 46, Color::White());
-    CloseButton(popup, "BtnWatchAdCancel", 700, [&screen] { screen.BtnWatchAdCancel(); });
+    CloseButton(popup, "BtnWatchAdCancel", [&screen] { screen.BtnWatchAdCancel(); });
     screen.WatchAd = &popup;
 }
 
@@ -219,7 +218,7 @@ void BuildCreditsPopup(GameObject& layer, HomeBuild& b) {
     body.gameObject().localScale = {1.7f, 1.7f, 1};
     body.shrinkToFit = true;
     screen.textCredit = &body;
-    CloseButton(popup, "BtnAboutCancel", 1000, [&screen] { screen.BtnAboutCancel(); });
+    CloseButton(popup, "BtnAboutCancel", [&screen] { screen.BtnAboutCancel(); });
     screen.PopupCredit = &popup;
 }
 
@@ -228,7 +227,7 @@ void BuildThemePopup(GameObject& layer, HomeBuild& b) {
     GameObject& popup = HomePopup(layer, "PopupBg", {800, 880}, "art/panel_theme.svg");
     b.Caption(popup, kThemeTitle, "ThemeTitle", {0, 352}, {720, 110}, 60, Color::White());
     BuildThemeList(popup, {0, 20});
-    CloseButton(popup, "BtnBgCancel", 880, [&screen] { screen.BtnBgCancel(); });
+    CloseButton(popup, "BtnBgCancel", [&screen] { screen.BtnBgCancel(); });
     screen.PopupBg = &popup;
 }
 
