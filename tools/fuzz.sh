@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer + UBSan) into build-fuzz/ (or the folder
-# in $TILEMOOR_FUZZ_BUILD) and runs each for FUZZ_SECONDS (default 20) over its seed corpus (0:
-# each seed replayed once, no new inputs: the deterministic regression check CI runs): the
+# in $TILEMOOR_FUZZ_BUILD) and runs each for FUZZ_SECONDS (default 20) over its seed corpus, from
+# the fixed random seed FUZZ_SEED (default 1) so that a run can be repeated (0 seconds: each
+# corpus input replayed once, no new inputs): the
 # checked-in seeds of fuzz/corpus/<target>, the scenario scripts for the script runner, and a
 # record the game itself writes for the record loader. A crash stops the run with its input saved
 # as build-fuzz/crash-*; add that input to fuzz/corpus/<target> once it is fixed.
@@ -33,7 +34,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 for target in script settings record; do
     echo "fuzz_$target: $seconds s (0: seeds replayed)"
-    if [ "$seconds" -eq 0 ]; then budget=(-runs=0); else budget=(-max_total_time="$seconds"); fi
+    if [ "$seconds" -eq 0 ]; then budget=(-runs=0); else budget=(-max_total_time="$seconds" -seed="${FUZZ_SEED:-1}"); fi
     "$build/fuzz/fuzz_$target" "${budget[@]}" -timeout=20 -rss_limit_mb=4096 \
         -print_final_stats=1 "$work/$target" 2>&1 | tail -n 12
     [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz_$target found a crash (see $build)"; exit 1; }
