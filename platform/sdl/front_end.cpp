@@ -371,8 +371,10 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     }
     if (!options.fonts.empty()) {
         Assets assets(options.assetDir);
-        bool found = !SystemFontFile(false).empty() || !SystemFontFile(true).empty();
+        // The bundled fonts are looked for first: asking fontconfig loads its whole font list.
+        bool found = false;
         for (const std::string& font : options.fonts) found = found || assets.Exists(font);
+        found = found || !SystemFontFile(false).empty() || !SystemFontFile(true).empty();
         if (!found) {
             engine::Log::Error("No font can be found: the game's fonts are missing from " +
                                assets.root() + " and the system offers none to stand in");
