@@ -6,6 +6,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
 #include "platform/engine/world.h"
+#include "screens/scenes.h"
 #include "services/remote_configs_manager.h"
 
 namespace tilemoor {
@@ -65,7 +66,7 @@ engine::Routine Rotate::LoadGame(float delay) {
     co_await engine::Wait(delay);
     _textLoading->gameObject().SetActive(false);
     if (auto* image = gameObject().GetComponent<engine::Image>()) image->SetEnabled(false);
-    world().LoadScene(kNextScene);
+    world().LoadScene(kHomeScene);
 }
 
 }  // namespace tilemoor

@@ -20,7 +20,6 @@ public:
     // The text cycle: every text is ten characters, so the label does not change width.
     static constexpr std::array<const char*, 4> kTexts = {"Loading   ", "Loading.  ", "Loading.. ",
                                                           "Loading..."};
-    static constexpr const char* kNextScene = "Home";
 
     engine::Text* _textLoading = nullptr;
 
