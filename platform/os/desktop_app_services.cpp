@@ -9,6 +9,7 @@
 #include "platform/engine/log.h"
 #include "platform/os/paths.h"
 #include "platform/os/reachability.h"
+#include "platform/os/stop_signals.h"
 
 #if defined(_WIN32)
 #include <shellapi.h>
@@ -97,14 +98,13 @@ bool Launch(const std::string& url, std::string* error) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
+    sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGCHLD);
-    posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    UnblockSignalsInChild(attributes);
 
     std::string program = opener;
     std::string argument = url;
