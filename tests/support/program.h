@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,10 +29,57 @@ struct ProgramOptions {
     bool unprivileged = false;                             // as "nobody" when the test runs as root
 };
 
+// A copy of `program` (and the `share/tilemoor` asset folder beside its folder) that the
+// "nobody" account can reach: the build may lie below a folder only its owner may enter (a
+// checkout in a private temporary folder), where an unprivileged exec of the original fails.
+// Made once per program for the life of the test process, and removed at its end.
+inline std::string ReachableByEveryone(const std::string& program) {
+    namespace fs = std::filesystem;
+    struct Copies {
+        std::map<std::string, std::string> made;
+        std::vector<fs::path> folders;
+        ~Copies() {
+            std::error_code ec;
+            for (const fs::path& folder : folders) fs::remove_all(folder, ec);
+        }
+    };
+    static Copies copies;
+    if (auto found = copies.made.find(program); found != copies.made.end()) return found->second;
+    std::string pattern = (fs::temp_directory_path() / "tm-program-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return program;
+    const fs::path root = pattern;
+    copies.folders.push_back(root);
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    std::error_code ec;
+    fs::create_directories(root / "bin", ec);
+    fs::create_directories(root / "share", ec);
+    const fs::path exe = root / "bin" / fs::path(program).filename();
+    fs::copy_file(program, exe, ec);
+    const fs::path assets = fs::path(program).parent_path().parent_path() / "share" / "tilemoor";
+    if (fs::exists(assets))
+        fs::copy(fs::canonical(assets, ec), root / "share" / "tilemoor",
+                 fs::copy_options::recursive, ec);
+    for (const fs::path& folder : {root, root / "bin", root / "share"})
+        fs::permissions(folder, open, ec);
+    for (const auto& entry : fs::recursive_directory_iterator(root, ec))
+        fs::permissions(entry.path(),
+                        entry.is_directory() || entry.path() == exe
+                            ? open
+                            : fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read,
+                        ec);
+    copies.made[program] = exe.string();
+    return exe.string();
+}
+
 // A started program with its output on a pipe; Finish waits for it.
 class Program {
 public:
     Program(const std::vector<std::string>& argv, const ProgramOptions& options = {}) {
+        const std::string reachable = options.unprivileged && geteuid() == 0 && !argv.empty()
+                                          ? ReachableByEveryone(argv[0])
+                                          : std::string();
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
@@ -47,6 +95,7 @@ public:
                     _exit(126);
             }
             std::vector<std::string> copies = argv;
+            if (!reachable.empty()) copies[0] = reachable;
             std::vector<char*> args;
             for (std::string& a : copies) args.push_back(a.data());
             args.push_back(nullptr);
