@@ -23,11 +23,11 @@ endfunction()
 set(TM_LAYER_TABLE
     "platform/engine    tm_engine             |"
     "platform/os        tm_os                 | platform/engine"
-    "platform/net       tm_net                | platform/engine"
+    "platform/net       tm_net                | platform/os platform/engine"
     "platform/services  tm_platform_services  | platform/net platform/os platform/engine"
     "platform/ads       tm_ads                | platform/engine"
     "platform/headless  tm_headless           | platform/engine"
-    "platform/sdl       tm_sdl                | platform/engine"
+    "platform/sdl       tm_sdl                | platform/os platform/engine"
     "data               tm_data               | platform/engine"
     "record             tm_record             | data platform/engine"
     "services           tm_services           | record data platform/engine"

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <mutex>
 #include <optional>
+
+#include "platform/engine/log.h"
+#include "platform/os/shared_library.h"
 
 namespace net {
 
@@ -14,10 +16,72 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The soname of the libcurl the program is built against (its ABI 4, every 7.x and 8.x).
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+// libcurl's functions, bound by name when the first address is checked or the first request
+// runs. The program does not link libcurl, so a run that never goes to the network (the default
+// settings) does not load it and its TLS, Kerberos, LDAP and SSH libraries. Each pointer has the
+// type of the real declaration; the variadic setopt and getinfo are called through the same
+// variadic type.
+struct CurlApi {
+    os::SharedLibrary library;
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_url) url = nullptr;
+    decltype(&curl_url_set) url_set = nullptr;
+    decltype(&curl_url_get) url_get = nullptr;
+    decltype(&curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&curl_free) free = nullptr;
+
+    // Loads the library and binds every function; false with library.error() saying why.
+    bool Load() {
+        os::SharedLibrary& l = library;
+        return l.Open(kCurlLibrary) && l.Bind(global_init, "curl_global_init") &&
+               l.Bind(easy_init, "curl_easy_init") && l.Bind(easy_setopt, "curl_easy_setopt") &&
+               l.Bind(easy_perform, "curl_easy_perform") &&
+               l.Bind(easy_getinfo, "curl_easy_getinfo") &&
+               l.Bind(easy_strerror, "curl_easy_strerror") &&
+               l.Bind(easy_cleanup, "curl_easy_cleanup") &&
+               l.Bind(slist_append, "curl_slist_append") &&
+               l.Bind(slist_free_all, "curl_slist_free_all") && l.Bind(url, "curl_url") &&
+               l.Bind(url_set, "curl_url_set") && l.Bind(url_get, "curl_url_get") &&
+               l.Bind(url_cleanup, "curl_url_cleanup") && l.Bind(free, "curl_free");
+    }
+};
+
+// libcurl, loaded and set up by the first caller on any thread (the others wait for it), or null
+// when it cannot be loaded, which is logged once: then nothing is fetched and the game runs
+// offline. curl_global_init runs here, once, before any other libcurl call of the process, as it
+// must (it is not thread-safe in every libcurl the program may meet). The table is never freed:
+// the library stays loaded to the end of the process and libcurl is never cleaned up, since its
+// TLS library's exit handlers run at exit.
+const CurlApi* Curl() {
+    static const CurlApi* const api = []() -> const CurlApi* {
+        auto* table = new CurlApi;
+        std::string problem;
+        if (!table->Load())
+            problem = table->library.error();
+        else if (CURLcode code = table->global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK)
+            problem = std::string(kCurlLibrary) + ": cannot be set up (" +
+                      table->easy_strerror(code) + ")";
+        if (problem.empty()) return table;
+        engine::Log::Error(problem + "; the game makes no network request in this run");
+        delete table;
+        return nullptr;
+    }();
+    return api;
 }
+
+// The detail of a request's failure when libcurl cannot be loaded.
+constexpr const char* kNoCurl = "the network library cannot be loaded";
 
 struct UrlParts {
     std::string scheme;
@@ -26,20 +90,20 @@ struct UrlParts {
 };
 
 // Splits an address with libcurl's own parser, so the rule sees the host curl would contact.
-std::optional<UrlParts> Split(std::string_view url) {
+// Null when the address cannot be read.
+std::optional<UrlParts> Split(const CurlApi& curl, std::string_view url) {
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f) return std::nullopt;
-    GlobalInit();
-    CURLU* handle = curl_url();
+    CURLU* handle = curl.url();
     if (!handle) return std::nullopt;
     std::string text(url);
     std::optional<UrlParts> parts;
-    if (curl_url_set(handle, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
-        auto get = [handle](CURLUPart part) -> std::optional<std::string> {
+    if (curl.url_set(handle, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
+        auto get = [&curl, handle](CURLUPart part) -> std::optional<std::string> {
             char* value = nullptr;
-            if (curl_url_get(handle, part, &value, 0) != CURLUE_OK || !value) return std::nullopt;
+            if (curl.url_get(handle, part, &value, 0) != CURLUE_OK || !value) return std::nullopt;
             std::string copy(value);
-            curl_free(value);
+            curl.free(value);
             return copy;
         };
         auto scheme = get(CURLUPART_SCHEME);
@@ -51,7 +115,7 @@ std::optional<UrlParts> Split(std::string_view url) {
                                [](unsigned char c) { return std::tolower(c); });
         }
     }
-    curl_url_cleanup(handle);
+    curl.url_cleanup(handle);
     return parts;
 }
 
@@ -104,10 +168,10 @@ struct Hop {
 };
 
 // `ownHeaders` tells whether the request's own header lines go along (only to its first host).
-Hop RunHop(const HttpRequest& request, const std::string& url, bool ownHeaders,
+Hop RunHop(const CurlApi& api, const HttpRequest& request, const std::string& url, bool ownHeaders,
            Clock::duration budget, Transfer& transfer) {
     Hop hop;
-    CURL* curl = curl_easy_init();
+    CURL* curl = api.easy_init();
     if (!curl) {
         hop.code = CURLE_FAILED_INIT;
         return hop;
@@ -115,64 +179,64 @@ Hop RunHop(const HttpRequest& request, const std::string& url, bool ownHeaders,
     long millis = std::max<long>(
         1,
         static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(budget).count()));
-    curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+    curl_slist* headers = api.slist_append(nullptr, "Accept: application/json");
     if (request.method == HttpMethod::Post) {
-        headers = curl_slist_append(headers, "Content-Type: application/json");
+        headers = api.slist_append(headers, "Content-Type: application/json");
         // The body goes at once rather than after a wait for "100 Continue".
-        headers = curl_slist_append(headers, "Expect:");
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+        headers = api.slist_append(headers, "Expect:");
+        api.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                        static_cast<curl_off_t>(request.body.size()));
+        api.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
     }
     if (ownHeaders)
         for (const std::string& line : request.headers)
-            headers = curl_slist_append(headers, line.c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, millis);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, millis);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // the bound applies to decoded bytes
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(request.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    hop.code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &hop.status);
+            headers = api.slist_append(headers, line.c_str());
+    api.easy_setopt(curl, CURLOPT_URL, url.c_str());
+    api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(curl, CURLOPT_TIMEOUT_MS, millis);
+    api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, millis);
+    api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
+    api.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    api.easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // the bound applies to decoded bytes
+    api.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    api.easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
+    api.easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    hop.code = api.easy_perform(curl);
+    api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &hop.status);
     char* location = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+    if (api.easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
         hop.location = location;
     // libcurl's own phrase for the failure: its detailed message names the host, which stays out
     // of the log with the rest of the address.
-    hop.error = curl_easy_strerror(hop.code);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
+    hop.error = api.easy_strerror(hop.code);
+    api.easy_cleanup(curl);
+    api.slist_free_all(headers);
     return hop;
 }
 
 }  // namespace
 
 HttpResult Perform(const HttpRequest& request, const std::function<bool()>& cancelled) {
-    GlobalInit();
     for (const std::string& line : request.headers)
         if (line.find_first_of("\r\n") != std::string::npos)
             return Failure(HttpOutcome::BadHeader, "a header line holds a line break");
     const Clock::time_point deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(std::max(0.0, request.timeoutSeconds)));
+    const CurlApi* curl = Curl();
+    if (!curl) return Failure(HttpOutcome::Unreachable, kNoCurl);
     std::string url = request.url;
     bool secure = false;
     std::string firstHost;
     for (int hop = 0;; ++hop) {
-        auto parts = Split(url);
+        auto parts = Split(*curl, url);
         bool local = false;
         if (!parts || !IsAllowedUrl(url, &local))
             return Failure(HttpOutcome::BadAddress, hop == 0 ? "the address is not allowed"
@@ -189,7 +253,7 @@ HttpResult Perform(const HttpRequest& request, const std::function<bool()>& canc
         transfer.maxBody = request.maxBodyBytes;
         transfer.cancelled = &cancelled;
         // A header line may carry a secret meant for the first host only.
-        Hop result = RunHop(request, url, parts->host == firstHost, budget, transfer);
+        Hop result = RunHop(*curl, request, url, parts->host == firstHost, budget, transfer);
         switch (result.code) {
             case CURLE_OK:
                 break;
@@ -237,14 +301,16 @@ std::string Describe(const HttpResult& result) {
 }
 
 bool IsAllowedUrl(std::string_view url, bool* thisMachine) {
-    auto parts = Split(url);
+    const CurlApi* curl = Curl();
+    if (!curl) return false;
+    auto parts = Split(*curl, url);
     if (!parts || parts->hasCredentials) return false;
     bool local = IsThisMachine(parts->host);
     if (thisMachine) *thisMachine = local;
     return parts->scheme == "https" || (parts->scheme == "http" && local);
 }
 
-HttpClient::HttpClient(Poster post) : post_(std::move(post)) { GlobalInit(); }
+HttpClient::HttpClient(Poster post) : post_(std::move(post)) {}
 
 HttpClient::~HttpClient() {
     for (Flight& flight : flights_) flight.cancelled->store(true);

@@ -1,6 +1,9 @@
 #pragma once
 // A small HTTP(S) client for the game's few outside requests: a GET of a document, or a POST of
-// a JSON body. `HttpClient` runs each request with libcurl on a worker thread of its own and
+// a JSON body. libcurl is loaded when the first address is checked or the first request runs,
+// not at start; when it cannot be loaded (logged once) every address is refused and every
+// request ends Unreachable, so the game runs offline. `HttpClient` runs each request with
+// libcurl on a worker thread of its own and
 // hands the result to the main thread through the poster it was made with (the world's
 // main-thread queue), so the callback runs between frames; `Perform` runs one on the calling
 // thread, for a caller that already has a thread of its own (the analytics uploader).
@@ -62,8 +65,8 @@ struct HttpResult {
 std::string Describe(const HttpResult& result);
 
 // Whether `url` may be fetched: https to any host, or http to this machine (localhost,
-// 127.0.0.1, [::1]); no user name or password in it. `thisMachine` tells whether the host is
-// this machine.
+// 127.0.0.1, [::1]); no user name or password in it; no address when libcurl cannot be loaded.
+// `thisMachine` tells whether the host is this machine.
 bool IsAllowedUrl(std::string_view url, bool* thisMachine = nullptr);
 
 // Runs `request` to its end on the calling thread; `cancelled`, asked while it runs, ends it early

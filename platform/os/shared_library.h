@@ -1,0 +1,53 @@
+#pragma once
+// A shared library opened at run time, for the optional libraries the game uses only on some runs
+// (libcurl for the network, SDL2_mixer for sound): the program does not link them, so a start
+// that never needs them does not load them and their own dependencies. `Open` loads a library by
+// its soname with every symbol resolved at once (RTLD_NOW) and none made visible to other
+// libraries (RTLD_LOCAL); `Bind` sets a typed function pointer from a symbol's name. Every
+// failure leaves a text in `error()` that names the library and, for a symbol, the symbol.
+//
+// The library is closed when the object is destroyed. The game's users keep theirs for the whole
+// process (one table per library, never destroyed), because code of the library may still run
+// when static objects go away: libcurl's and its TLS library's exit handlers, SDL's audio thread
+// calling SDL2_mixer's mixer until the device closes.
+
+#include <string>
+
+namespace os {
+
+class SharedLibrary {
+public:
+    SharedLibrary() = default;
+    ~SharedLibrary();
+    SharedLibrary(SharedLibrary&& other) noexcept;
+    SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    // Loads `soname` (a name such as "libcurl.so.4", searched as the dynamic loader searches);
+    // false with error() saying why when it cannot be loaded.
+    bool Open(const std::string& soname);
+
+    bool isOpen() const { return handle_ != nullptr; }
+    const std::string& soname() const { return soname_; }
+    // What went wrong last: "libcurl.so.4: cannot be loaded (...)" or "... has no symbol ...".
+    const std::string& error() const { return error_; }
+
+    // Sets `function` to the symbol `name` of the open library; false, `function` null and error()
+    // naming the library and the symbol when there is none.
+    template <typename Function>
+    bool Bind(Function*& function, const char* name) {
+        function = reinterpret_cast<Function*>(Symbol(name));
+        return function != nullptr;
+    }
+
+private:
+    void* Symbol(const char* name);
+    void Close();
+
+    void* handle_ = nullptr;
+    std::string soname_;
+    std::string error_;
+};
+
+}  // namespace os
