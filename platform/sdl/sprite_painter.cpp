@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,9 @@
 #include <cstring>
 #include <numbers>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace frontend {
 
@@ -77,34 +81,41 @@ bool SvgViewBox(std::string_view tag, float box[4]) {
 }
 }  // namespace
 
-void TurnedBounds(int width, int height, float degrees, int& outWidth, int& outHeight) {
+void TurnedBounds(float width, float height, float degrees, int& outWidth, int& outHeight) {
     double radians = degrees * std::numbers::pi / 180;
     double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
     outWidth = std::max(1, static_cast<int>(std::ceil(width * c + height * s - 1e-3)));
     outHeight = std::max(1, static_cast<int>(std::ceil(width * s + height * c - 1e-3)));
 }
 
-std::string TurnSvg(const std::string& svgText, int width, int height, float degrees, int& outWidth,
-                    int& outHeight, const SDL_Rect* part) {
+std::string TurnSvg(const std::string& svgText, float width, float height, float degrees,
+                    int& outWidth, int& outHeight, const SDL_Rect* part) {
     size_t open = svgText.find("<svg");
     size_t close = open == std::string::npos ? open : svgText.find('>', open);
     size_t end = svgText.rfind("</svg>");
     if (close == std::string::npos || end == std::string::npos || end < close) return {};
     std::string_view tag(svgText.data() + open, close - open);
     float box[4];
-    if (!SvgViewBox(tag, box) || width <= 0 || height <= 0) return {};
+    if (!SvgViewBox(tag, box) || !(width > 0) || !(height > 0)) return {};
     TurnedBounds(width, height, degrees, outWidth, outHeight);
+    // Nine significant digits carry a float exactly, so the rasteriser scales by the very value
+    // a plain raster of the document uses.
     auto num = [](double v) {
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.5f", v);
+        std::snprintf(buffer, sizeof buffer, "%.9g", v);
         return std::string(buffer);
     };
+    // Turned, the picture is centred on its canvas; unturned, it starts at the canvas's top-left
+    // corner as a plain raster does (a fractional size leaves the last row or column partly
+    // covered).
+    const double centreX = degrees == 0 ? width / 2.0 : outWidth / 2.0;
+    const double centreY = degrees == 0 ? height / 2.0 : outHeight / 2.0;
     SDL_Rect canvas = part ? *part : SDL_Rect{0, 0, outWidth, outHeight};
     std::string w = std::to_string(canvas.w), h = std::to_string(canvas.h);
     std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" +
                        h + "\" viewBox=\"0 0 " + w + " " + h + "\"><g transform=\"translate(" +
-                       num(outWidth / 2.0 - canvas.x) + " " + num(outHeight / 2.0 - canvas.y) +
-                       ") rotate(" + num(degrees) + ") scale(" + num(width / box[2]) + " " +
+                       num(centreX - canvas.x) + " " + num(centreY - canvas.y) + ") rotate(" +
+                       num(degrees) + ") scale(" + num(width / box[2]) + " " +
                        num(height / box[3]) + ") translate(" + num(-(box[0] + box[2] / 2)) + " " +
                        num(-(box[1] + box[3] / 2)) + ")\">";
     return head + svgText.substr(close + 1, end - close - 1) + "</g></svg>";
@@ -174,9 +185,109 @@ SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {
     return surface;
 }
 
+int RasterBands(int width, int height, unsigned cores) {
+    // Measured on bg_*.svg at 489 x 870 (docs/performance.md): a band costs a parse of the whole
+    // document, so two cores gain nothing and more than eight bands gain little; below about
+    // 256 x 256 pixels a raster takes a few milliseconds at most.
+    constexpr int kMinPixels = 256 * 256, kMinRows = 32, kMaxBands = 8;
+    if (cores < 3 || static_cast<long>(width) * height < kMinPixels) return 1;
+    return std::clamp(height / kMinRows, 1, std::min(static_cast<int>(cores), kMaxBands));
+}
+
+namespace {
+// The view box of a document whose raster a band can reproduce: one with a view box and no size
+// or aspect rule of its own, so that the rasteriser maps the view box onto the raster alone.
+bool BandableViewBox(const std::string& svgText, float box[4]) {
+    size_t open = svgText.find("<svg");
+    size_t close = open == std::string::npos ? open : svgText.find('>', open);
+    if (close == std::string::npos) return false;
+    std::string_view tag(svgText.data() + open, close - open);
+    if (Attribute(tag, "viewBox").empty() || !Attribute(tag, "preserveAspectRatio").empty() ||
+        !SvgViewBox(tag, box))
+        return false;
+    float length = 0;
+    for (auto [name, size] : {std::pair{"width", box[2]}, std::pair{"height", box[3]}}) {
+        std::string_view value = Attribute(tag, name);
+        if (!value.empty() && !(ParseLength(value, length) && length == size)) return false;
+    }
+    return true;
+}
+}  // namespace
+
+SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int bands) {
+    float box[4];
+    if (bands <= 1 || width <= 0 || !BandableViewBox(svgText, box))
+        return RasterizeSvg(svgText, width, 0);
+    // The scale and size SDL_image gives a raster `width` pixels wide, in its float arithmetic.
+    const float scale = static_cast<float>(width) / box[2];
+    const float pictureWidth = box[2] * scale, pictureHeight = box[3] * scale;
+    if (!(pictureWidth <= 1 << 16) || !(pictureHeight <= 1 << 16))
+        return RasterizeSvg(svgText, width, 0);  // far past any texture: let it fail its own way
+    const int rows = static_cast<int>(std::ceil(pictureHeight));
+    const int columns = static_cast<int>(std::ceil(pictureWidth));
+    bands = std::min(bands, rows);
+    SDL_Surface* whole =
+        SDL_CreateRGBSurfaceWithFormat(0, columns, rows, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!whole) return nullptr;
+    // The rasteriser fills a transparent pixel with the colour of its neighbours up to two rows
+    // above and one below (it skips the first row), so each band is rasterised with those rows
+    // around it and only its own rows are kept.
+    auto rasterBand = [&](int band, std::string& error) {
+        const int top = rows * band / bands, bottom = rows * (band + 1) / bands;
+        const int from = std::max(0, top - 2), to = std::min(rows, bottom + 1);
+        const SDL_Rect part{0, from, columns, to - from};
+        int turnedWidth = 0, turnedHeight = 0;
+        std::string svg =
+            TurnSvg(svgText, pictureWidth, pictureHeight, 0, turnedWidth, turnedHeight, &part);
+        SDL_Surface* s = svg.empty() ? nullptr : RasterizeSvg(svg, part.w, part.h);
+        if (!s || s->w != part.w || s->h != part.h || s->format->format != whole->format->format) {
+            error = s ? "a band came out the wrong size" : IMG_GetError();
+            SDL_FreeSurface(s);
+            return false;
+        }
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(static_cast<Uint8*>(whole->pixels) + y * whole->pitch,
+                        static_cast<const Uint8*>(s->pixels) + (y - from) * s->pitch,
+                        static_cast<size_t>(columns) * 4);
+        SDL_FreeSurface(s);
+        return true;
+    };
+    // Each thread takes the next band until none is left, the lowest first (art is usually
+    // busiest near the ground), so a helper that starts late leaves its bands to the others.
+    std::vector<std::string> errors(bands);
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (int k; !failed && (k = next++) < bands;)
+            if (!rasterBand(bands - 1 - k, errors[bands - 1 - k])) failed = true;
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int i = 1; i < bands; ++i) {
+            try {
+                helpers.emplace_back([&] {
+                    work();
+                    SDL_TLSCleanup();  // SDL keeps its error text per thread
+                });
+            } catch (const std::system_error&) {
+                break;  // no more threads: this one and those started do all the bands
+            }
+        }
+        work();
+    }  // the helpers are joined here
+    if (failed) {
+        SDL_FreeSurface(whole);
+        auto error = std::find_if(errors.begin(), errors.end(), [](auto& e) { return !e.empty(); });
+        IMG_SetError("%s", error == errors.end() ? "a band failed" : error->c_str());
+        return nullptr;
+    }
+    return whole;
+}
+
 SpritePainter::SpritePainter(SDL_Renderer* renderer, const Assets& assets, TextureCache& cache)
     : renderer_(renderer), assets_(assets), cache_(cache) {
     maxTexture_ = MaxTextureSide(renderer_);
+    cores_ = std::thread::hardware_concurrency();
     if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
         SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
         white_ = SDL_CreateTextureFromSurface(renderer_, s);
@@ -262,7 +373,8 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
     float k = std::max(width / src->natural.x, height / src->natural.y);
     k = std::min(k, maxTexture_ / std::max(src->natural.x, src->natural.y));
     int rasterWidth = Clamp(static_cast<int>(std::lround(src->natural.x * k)));
-    SDL_Texture* t = Upload(RasterizeSvg(src->bytes, rasterWidth, 0));
+    int bands = RasterBands(rasterWidth, static_cast<int>(std::ceil(src->natural.y * k)), cores_);
+    SDL_Texture* t = Upload(RasterizeSvgInBands(src->bytes, rasterWidth, bands));
     if (!t) {
         Assets::ReportOnce(sprite, std::string("cannot rasterise SVG: ") + IMG_GetError());
         src->ok = false;

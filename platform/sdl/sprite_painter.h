@@ -65,6 +65,7 @@ private:
     TextureCache& cache_;
     SDL_Texture* white_ = nullptr;
     int maxTexture_ = 8192;
+    unsigned cores_ = 1;  // for splitting large rasters into bands
     std::unordered_map<std::string, Source> sources_;
     struct TurnedSlot {
         TextureCache::Entry entry;
@@ -85,15 +86,27 @@ bool IsMarkedOpaque(SDL_Texture* texture);
 // height scales by the width alone). Null on failure.
 SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height);
 
+// The same raster as RasterizeSvg(svgText, width, 0), made in `bands` horizontal bands that are
+// rasterised at the same time, each on its own thread (the calling one among them), and joined.
+// Every thread has ended when it returns. Null on failure of any band, with the error set as for
+// one pass. A document whose bands could differ from one pass (no view box, or a size or aspect
+// rule of its own) and `bands` <= 1 are rasterised in one pass.
+SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int bands);
+
+// How many bands a width x height raster is made in on a machine with `cores` cores: one for small
+// rasters and on one or two cores, where the threads would cost more than they save.
+int RasterBands(int width, int height, unsigned cores);
+
 // The pixel size of the bounds of a width x height picture turned by `degrees`.
-void TurnedBounds(int width, int height, float degrees, int& outWidth, int& outHeight);
+void TurnedBounds(float width, float height, float degrees, int& outWidth, int& outHeight);
 
 // The document with its drawing turned by `degrees` about the centre of its view box, scaled to
-// `width` x `height` pixels before turning, on a canvas the size of the turned bounds (returned
-// in `outWidth`, `outHeight`), or only the part `part` of that canvas when given; empty when the
-// document has no readable view box or size.
-std::string TurnSvg(const std::string& svgText, int width, int height, float degrees, int& outWidth,
-                    int& outHeight, const SDL_Rect* part = nullptr);
+// `width` x `height` pixels before turning, on a canvas the size of the turned bounds rounded up
+// (returned in `outWidth`, `outHeight`), or only the part `part` of that canvas when given; empty
+// when the document has no readable view box or size. The turned picture is centred on the
+// canvas; unturned, it starts at the canvas's top-left corner, as a plain raster of it does.
+std::string TurnSvg(const std::string& svgText, float width, float height, float degrees,
+                    int& outWidth, int& outHeight, const SDL_Rect* part = nullptr);
 
 // The width and height an SVG document declares (width/height in px or unitless, else its
 // viewBox); false when it declares neither.

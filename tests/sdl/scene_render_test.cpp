@@ -330,7 +330,7 @@ TEST(TurnSvg, TheCanvasIsTheTurnedBoundsAndTheDrawingIsWrapped) {
     std::string turned = frontend::TurnSvg(svg, 200, 100, 90, w, h);
     EXPECT_EQ(w, 100);
     EXPECT_EQ(h, 200);
-    EXPECT_NE(turned.find("rotate(90.00000)"), std::string::npos);
+    EXPECT_NE(turned.find("rotate(90)"), std::string::npos);
     EXPECT_NE(turned.find("<rect width=\"200\" height=\"100\"/></g></svg>"), std::string::npos);
     turned = frontend::TurnSvg(svg, 100, 100, 45, w, h);
     EXPECT_EQ(w, 142);  // 100 * sqrt(2), rounded up
@@ -341,7 +341,13 @@ TEST(TurnSvg, TheCanvasIsTheTurnedBoundsAndTheDrawingIsWrapped) {
     EXPECT_EQ(w, 100);
     EXPECT_EQ(h, 200);
     EXPECT_NE(turned.find("width=\"30\" height=\"40\" viewBox=\"0 0 30 40\""), std::string::npos);
-    EXPECT_NE(turned.find("translate(40.00000 80.00000) rotate(90.00000)"), std::string::npos);
+    EXPECT_NE(turned.find("translate(40 80) rotate(90)"), std::string::npos);
+    // Unturned, a fractional size: the canvas is rounded up and the picture starts at its corner.
+    turned = frontend::TurnSvg(svg, 150, 37.5f, 0, w, h);
+    EXPECT_EQ(w, 150);
+    EXPECT_EQ(h, 38);
+    EXPECT_NE(turned.find("translate(75 18.75) rotate(0) scale(0.75 0.375)"), std::string::npos)
+        << turned;
     // Without a view box or a size there is nothing to turn about.
     EXPECT_TRUE(frontend::TurnSvg("<svg><rect/></svg>", 10, 10, 30, w, h).empty());
     EXPECT_TRUE(frontend::TurnSvg("not svg", 10, 10, 30, w, h).empty());

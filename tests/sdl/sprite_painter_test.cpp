@@ -1,0 +1,244 @@
+// Large rasters are made in horizontal bands on several threads: the joined raster is the one a
+// single pass makes (every theme background at the window's size and smaller, transparent, odd
+// and small art, heights the band count does not divide, a view box away from the origin), and
+// a band that fails fails the whole raster, reported once like a single pass's failure.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/log.h"
+#include "platform/sdl/assets.h"
+#include "platform/sdl/sprite_painter.h"
+#include "platform/sdl/texture_cache.h"
+
+namespace {
+
+const std::string kAssets = TM_ASSET_DIR;
+
+std::string ReadArt(const std::string& name) {
+    std::string bytes;
+    EXPECT_TRUE(frontend::Assets(kAssets).Read("art/" + name, bytes)) << name;
+    return bytes;
+}
+
+// How far a banded raster is from the single pass: pixels that differ in any way at all, pixels
+// that differ as drawn, and the largest difference as drawn, of 255, in alpha or in colour
+// weighted by its alpha.
+struct Difference {
+    long bytes = 0;
+    long pixels = 0;
+    int most = 0;
+};
+
+Difference Compare(SDL_Surface* a, SDL_Surface* b) {
+    Difference d;
+    for (int y = 0; y < a->h; ++y) {
+        auto* p = static_cast<const Uint8*>(a->pixels) + y * a->pitch;
+        auto* q = static_cast<const Uint8*>(b->pixels) + y * b->pitch;
+        for (int x = 0; x < a->w * 4; x += 4) {
+            d.bytes += std::memcmp(p + x, q + x, 4) != 0;
+            int most = std::abs(p[x + 3] - q[x + 3]);
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(p[x + c] * p[x + 3] - q[x + c] * q[x + 3]) / 255);
+            d.pixels += most > 0;
+            d.most = std::max(d.most, most);
+        }
+    }
+    return d;
+}
+
+// The raster of one pass and the banded raster of the same art, freed at the end of the scope.
+struct Rasters {
+    Rasters(const std::string& svg, int width, int bands)
+        : one(frontend::RasterizeSvg(svg, width, 0)),
+          banded(frontend::RasterizeSvgInBands(svg, width, bands)) {}
+    ~Rasters() {
+        SDL_FreeSurface(one);
+        SDL_FreeSurface(banded);
+    }
+    // Both made, of the same size and format.
+    testing::AssertionResult Made() const {
+        if (!one || !banded) return testing::AssertionFailure() << IMG_GetError();
+        if (one->w != banded->w || one->h != banded->h ||
+            one->format->format != banded->format->format)
+            return testing::AssertionFailure() << one->w << " x " << one->h << " in one pass, "
+                                               << banded->w << " x " << banded->h << " banded";
+        return testing::AssertionSuccess();
+    }
+    Difference Compared() const { return Compare(one, banded); }
+    SDL_Surface* one;
+    SDL_Surface* banded;
+};
+
+struct Case {
+    std::string art;  // a file of assets/art, or SVG text
+    int width;
+    std::vector<int> bands;
+};
+
+TEST(BandedRaster, JoinsIntoTheRasterOfOnePass) {
+    std::vector<Case> cases;
+    for (const char* theme : {"dawn", "blossom", "desert", "forest", "night", "ocean"}) {
+        std::string art = std::string("bg_") + theme + ".svg";
+        cases.push_back({art, 489, {2, 3, 8, 15}});  // the window's size: 489 x 870
+        cases.push_back({art, 203, {4, 7}});         // 203 x 361
+    }
+    cases.push_back({"panel_tall.svg", 301, {2, 7}});    // 301 x 377, mostly transparent corners
+    cases.push_back({"promo_frame.svg", 400, {5}});      // a frame around a transparent middle
+    cases.push_back({"loading_ring.svg", 200, {3, 8}});  // 200 rows in 3 bands
+    cases.push_back({"tile.svg", 97, {4, 97, 500}});     // bands of one row; more bands than rows
+    cases.push_back({"icon.svg", 256, {6}});             // a size equal to its view box
+    cases.push_back(
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"-30 15 90 61\">"
+         "<circle cx=\"15\" cy=\"45\" r=\"28\" fill=\"#c04080\" opacity=\"0.7\"/>"
+         "<path d=\"M-30 15 C0 80 30 -20 60 76\" stroke=\"#204060\" stroke-width=\"3\" "
+         "fill=\"none\"/></svg>",
+         333,
+         {5}});  // a view box away from the origin
+    for (const Case& c : cases) {
+        const std::string svg = c.art.starts_with("<svg") ? c.art : ReadArt(c.art);
+        for (int bands : c.bands) {
+            SCOPED_TRACE(c.art.substr(0, 40) + " at " + std::to_string(c.width) + " in " +
+                         std::to_string(bands) + " bands");
+            Rasters rasters(svg, c.width, bands);
+            ASSERT_TRUE(rasters.Made());
+            // nanosvg steps an edge down the raster in fixed point, so a long edge drifts by a
+            // fraction of a pixel from where it began; a band starts it afresh at its top row.
+            // What that moves is the anti-aliasing along such edges (the trees of bg_forest),
+            // never a whole pixel's colour.
+            Difference d = rasters.Compared();
+            EXPECT_LE(d.pixels, rasters.one->w * rasters.one->h / 100);
+            EXPECT_LE(d.most, 16);
+        }
+    }
+}
+
+// Edges on whole pixels leave nothing to drift: bands give the very pixels of one pass, the
+// colour the rasteriser gives transparent pixels from their neighbours included (here across
+// the band boundaries at rows 25, 50 and 75).
+TEST(BandedRaster, ArtOnWholePixelsComesOutIdentical) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+        "<rect x=\"10\" y=\"0\" width=\"80\" height=\"25\" fill=\"#d02020\"/>"
+        "<rect x=\"0\" y=\"50\" width=\"60\" height=\"25\" fill=\"#2040d0\"/>"
+        "<rect x=\"70\" y=\"26\" width=\"20\" height=\"23\" fill=\"#20a040\" "
+        "opacity=\"0.5\"/></svg>";
+    Rasters rasters(svg, 100, 4);
+    ASSERT_TRUE(rasters.Made());
+    EXPECT_EQ(rasters.Compared().bytes, 0);
+}
+
+TEST(BandedRaster, ArtWhoseBandsCouldDifferIsMadeInOnePass) {
+    for (const char* svg :
+         {// A size in other units: the rasteriser scales the view box to it.
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"30mm\" "
+          "viewBox=\"0 0 40 30\"><circle cx=\"20\" cy=\"15\" r=\"14\"/></svg>",
+          // No view box: the rasteriser moves the drawing to the corner.
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+          "<circle cx=\"25\" cy=\"18\" r=\"9\"/></svg>",
+          // An aspect rule of its own.
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 40 30\" "
+          "preserveAspectRatio=\"none\"><circle cx=\"20\" cy=\"15\" r=\"14\"/></svg>"}) {
+        SCOPED_TRACE(svg);
+        Rasters rasters(svg, 300, 4);
+        ASSERT_TRUE(rasters.Made());
+        EXPECT_EQ(rasters.Compared().bytes, 0);
+    }
+}
+
+TEST(BandedRaster, SmallRastersAndMachinesOfOneOrTwoCoresUseOnePass) {
+    EXPECT_EQ(frontend::RasterBands(489, 870, 1), 1);
+    EXPECT_EQ(frontend::RasterBands(489, 870, 2), 1);
+    EXPECT_EQ(frontend::RasterBands(489, 870, 3), 3);
+    EXPECT_EQ(frontend::RasterBands(489, 870, 15), 8);
+    EXPECT_EQ(frontend::RasterBands(100, 100, 15), 1);  // a tile: a fraction of a millisecond
+    EXPECT_EQ(frontend::RasterBands(2048, 64, 15), 2);  // bands of at least 32 rows
+}
+
+// SDL's allocator (which SDL_image's rasteriser uses), failing while armed every request of
+// 100 KiB up to 1 MiB: the 1.7 MB surface of a 489 x 870 raster is made, the 220 KB surfaces of
+// its eight bands are not, and SDL's own small bookkeeping goes on.
+std::atomic<bool> g_failing{false};
+SDL_malloc_func g_malloc;
+SDL_calloc_func g_calloc;
+SDL_realloc_func g_realloc;
+SDL_free_func g_free;
+bool Fails(size_t size) { return g_failing && size >= (100 << 10) && size < (1 << 20); }
+void* SDLCALL FailingMalloc(size_t size) { return Fails(size) ? nullptr : g_malloc(size); }
+void* SDLCALL FailingCalloc(size_t n, size_t size) {
+    return Fails(n * size) ? nullptr : g_calloc(n, size);
+}
+void* SDLCALL FailingRealloc(void* p, size_t size) {
+    return Fails(size) ? nullptr : g_realloc(p, size);
+}
+
+class FailingBands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_GetMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
+        SDL_SetMemoryFunctions(FailingMalloc, FailingCalloc, FailingRealloc, g_free);
+        sink = engine::Log::AddSink([this](double, engine::LogLevel level, std::string_view text) {
+            if (level == engine::LogLevel::Error) errors.emplace_back(text);
+        });
+    }
+    void TearDown() override {
+        g_failing = false;
+        SDL_SetMemoryFunctions(g_malloc, g_calloc, g_realloc, g_free);
+        engine::Log::RemoveSink(sink);
+    }
+    int sink = 0;
+    std::vector<std::string> errors;
+};
+
+TEST_F(FailingBands, ABandThatFailsFailsTheWholeRasterWithItsError) {
+    const std::string svg = ReadArt("bg_dawn.svg");
+    IMG_SetError("stale");
+    g_failing = true;
+    EXPECT_EQ(frontend::RasterizeSvgInBands(svg, 489, 8), nullptr);
+    g_failing = false;
+    EXPECT_STREQ(IMG_GetError(), "Out of memory");
+    // Nothing is left behind: the same raster then succeeds.
+    SDL_Surface* banded = frontend::RasterizeSvgInBands(svg, 489, 8);
+    ASSERT_NE(banded, nullptr);
+    EXPECT_EQ(banded->h, 870);
+    SDL_FreeSurface(banded);
+}
+
+TEST_F(FailingBands, APictureThatCannotBeRasterisedIsReportedOnceAndNotDrawn) {
+    if (frontend::RasterBands(489, 870, std::thread::hardware_concurrency()) == 1)
+        GTEST_SKIP() << "rasters are made in one pass on this machine";
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    {
+        frontend::Assets assets(kAssets);
+        frontend::TextureCache cache(64 << 20);
+        frontend::SpritePainter painter(renderer, assets, cache);
+        engine::Vec2 size;
+        ASSERT_TRUE(painter.NaturalSize("art/bg_night.svg", size));  // read while memory lasts
+        g_failing = true;
+        EXPECT_EQ(painter.Picture("art/bg_night.svg", 489, 870), nullptr);
+        g_failing = false;
+        EXPECT_EQ(painter.Picture("art/bg_night.svg", 489, 870), nullptr);  // given up on
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("art/bg_night.svg: cannot rasterise SVG: Out of memory"),
+                  std::string::npos)
+            << errors[0];
+        EXPECT_NE(painter.Picture("art/bg_dawn.svg", 489, 870), nullptr);  // other art is drawn
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+}  // namespace
