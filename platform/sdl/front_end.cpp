@@ -309,6 +309,19 @@ bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+                // The window's pixels may be lost or shown anew: the next frame draws all of them.
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    if (scene) scene->Invalidate();
+                    break;
+                default:
+                    break;
+            }
+            switch (e.window.event) {
                 case SDL_WINDOWEVENT_MOVED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     RememberNormal();
@@ -459,9 +472,16 @@ int FrontEnd::Run(engine::World& world) {
         if (visible) {
             Uint64 stepped = SDL_GetPerformanceCounter();
             s.UpdateCursor(world);
-            s.scene->Render(world);
+            const std::vector<SDL_Rect>& changed = s.scene->Render(world);
             Uint64 drawn = SDL_GetPerformanceCounter();
-            SDL_RenderPresent(s.renderer);
+            if (!s.scene->retained()) {
+                SDL_RenderPresent(s.renderer);
+            } else if (!changed.empty()) {
+                // Only what changed goes to the screen; the rest of the window already shows it.
+                SDL_RenderFlush(s.renderer);
+                SDL_UpdateWindowSurfaceRects(s.window, changed.data(),
+                                             static_cast<int>(changed.size()));
+            }
             Uint64 presented = SDL_GetPerformanceCounter();
             if (stats) {
                 if (!lastPresent)

@@ -16,10 +16,45 @@ namespace {
 // The texture budget: room for eight rasters the size of the output, and at least 16 MiB.
 constexpr size_t kMinCacheBytes = 16u << 20;
 constexpr size_t kCacheOutputs = 8;
+// The fewest first operations (the bars and the canvas are two) worth keeping in a layer.
+constexpr size_t kLayerMinOps = 3;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 
 int Pixels(float v) { return std::max(1, static_cast<int>(std::ceil(v - 0.01f))); }
+
+bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+// The smallest rectangle holding both (either may be empty).
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    SDL_Rect u;
+    SDL_UnionRect(&a, &b, &u);
+    return u;
+}
+
+SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&a, &b, &r)) return {0, 0, 0, 0};
+    return r;
+}
+
+bool Same(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+bool Same(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// The device pixels inside the box of x0..x1, y0..y1, with a pixel to spare on every side for
+// the renderer's rounding.
+SDL_Rect Cover(float x0, float y0, float x1, float y1) {
+    int left = static_cast<int>(std::floor(x0)) - 1, top = static_cast<int>(std::floor(y0)) - 1;
+    int right = static_cast<int>(std::ceil(x1)) + 1, bottom = static_cast<int>(std::ceil(y1)) + 1;
+    return {left, top, right - left, bottom - top};
+}
 
 }  // namespace
 
@@ -44,28 +79,178 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string assetDir)
       texts_(renderer, assets_, cache_) {
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // A software renderer's window keeps its pixels between frames; a GPU's back buffer does not.
+    retained_ = software_ && SDL_RenderGetWindow(renderer) != nullptr;
 }
 
-SceneRenderer::~SceneRenderer() = default;
+SceneRenderer::~SceneRenderer() {
+    if (layer_) SDL_DestroyTexture(layer_);
+}
 
-void SceneRenderer::Render(const engine::World& world) {
+bool SameOp(const SceneRenderer::DrawOp& a, const SceneRenderer::DrawOp& b) {
+    return a.texture == b.texture && a.serial == b.serial && Same(a.from, b.from) &&
+           a.to.x == b.to.x && a.to.y == b.to.y && a.to.w == b.to.w && a.to.h == b.to.h &&
+           a.angle == b.angle && a.pivot.x == b.pivot.x && a.pivot.y == b.pivot.y &&
+           a.flip == b.flip && a.turning == b.turning && Same(a.color, b.color) &&
+           a.blend == b.blend && Same(a.clip, b.clip) && a.exact == b.exact;
+}
+
+namespace {
+
+// A set of cells of the output, as a grid of flags.
+class Cells {
+public:
+    explicit Cells(const SDL_Rect& output)
+        : output_(output),
+          columns_((output.w + kRegionCell - 1) / kRegionCell),
+          rows_((output.h + kRegionCell - 1) / kRegionCell),
+          marked_(static_cast<size_t>(std::max(columns_, 0)) * std::max(rows_, 0), 0) {}
+
+    bool empty() const { return count_ == 0; }
+    // Marks every cell the rectangle touches; true when one was not marked before.
+    bool Add(const SDL_Rect& r) {
+        bool grew = false;
+        Visit(r, [&](uint8_t& cell) {
+            if (!cell) {
+                cell = 1;
+                ++count_;
+                grew = true;
+            }
+        });
+        return grew;
+    }
+    bool Touches(const SDL_Rect& r) {
+        bool touches = false;
+        Visit(r, [&](uint8_t& cell) { touches = touches || cell; });
+        return touches;
+    }
+    // Runs of marked cells along each row, rows with the same runs merged.
+    std::vector<SDL_Rect> Rects() const {
+        std::vector<SDL_Rect> rects;
+        for (int row = 0; row < rows_; ++row) {
+            for (int column = 0; column < columns_;) {
+                if (!At(column, row)) {
+                    ++column;
+                    continue;
+                }
+                int end = column;
+                while (end < columns_ && At(end, row)) ++end;
+                SDL_Rect run = Intersection({column * kRegionCell, row * kRegionCell,
+                                             (end - column) * kRegionCell, kRegionCell},
+                                            output_);
+                column = end;
+                // The same run as one ending just above lengthens it.
+                auto above = std::find_if(rects.begin(), rects.end(), [&](const SDL_Rect& r) {
+                    return r.x == run.x && r.w == run.w && r.y + r.h == run.y;
+                });
+                if (above != rects.end())
+                    above->h += run.h;
+                else
+                    rects.push_back(run);
+            }
+        }
+        return rects;
+    }
+
+private:
+    uint8_t At(int column, int row) const {
+        return marked_[static_cast<size_t>(row) * columns_ + column];
+    }
+    template <class F>
+    void Visit(const SDL_Rect& r, F&& f) {
+        const SDL_Rect in = Intersection(r, output_);
+        if (Empty(in)) return;
+        const int c0 = in.x / kRegionCell, c1 = (in.x + in.w - 1) / kRegionCell;
+        const int r0 = in.y / kRegionCell, r1 = (in.y + in.h - 1) / kRegionCell;
+        for (int row = r0; row <= r1; ++row)
+            for (int column = c0; column <= c1; ++column)
+                f(marked_[static_cast<size_t>(row) * columns_ + column]);
+    }
+
+    SDL_Rect output_;
+    int columns_;
+    int rows_;
+    std::vector<uint8_t> marked_;
+    size_t count_ = 0;
+};
+
+// Marks the cells the operation draws in.
+void AddOp(Cells& cells, const SceneRenderer::DrawOp& op) {
+    if (op.cover.empty()) {
+        cells.Add(op.bounds);
+        return;
+    }
+    for (const SDL_Rect& r : op.cover) cells.Add(Intersection(r, op.bounds));
+}
+
+}  // namespace
+
+std::vector<SDL_Rect> ChangedRegion(const std::vector<SceneRenderer::DrawOp>& before,
+                                    const std::vector<SceneRenderer::DrawOp>& now,
+                                    const SDL_Rect& output) {
+    Cells cells(output);
+    if (before.size() == now.size()) {
+        for (size_t i = 0; i < now.size(); ++i) {
+            if (SameOp(before[i], now[i])) continue;
+            AddOp(cells, before[i]);
+            AddOp(cells, now[i]);
+        }
+    } else {
+        const size_t shorter = std::min(before.size(), now.size());
+        size_t first = 0, last = 0;
+        while (first < shorter && SameOp(before[first], now[first])) ++first;
+        while (last < shorter - first &&
+               SameOp(before[before.size() - 1 - last], now[now.size() - 1 - last]))
+            ++last;
+        for (size_t i = first; i < before.size() - last; ++i) AddOp(cells, before[i]);
+        for (size_t i = first; i < now.size() - last; ++i) AddOp(cells, now[i]);
+    }
+    // An inexact operation is drawn whole, in one piece, or not at all: with one in it, the
+    // region is the one rectangle around its cells.
+    bool inexact = false;
+    for (bool grew = !cells.empty(); grew;) {
+        grew = false;
+        for (const auto& op : now) {
+            if (op.exact || !cells.Touches(op.bounds)) continue;
+            inexact = true;
+            grew = cells.Add(op.bounds) || grew;
+        }
+    }
+    std::vector<SDL_Rect> rects = cells.Rects();
+    if (inexact && rects.size() > 1) {
+        SDL_Rect around = rects.front();
+        for (const SDL_Rect& r : rects) around = Union(around, r);
+        rects.assign(1, around);
+    }
+    return rects;
+}
+
+const std::vector<SDL_Rect>& SceneRenderer::Render(const engine::World& world) {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     view_ = CanvasView::Fit(width, height);
     cache_.SetBudget(std::max(kMinCacheBytes, kCacheOutputs * 4 * static_cast<size_t>(width) *
                                                   static_cast<size_t>(std::max(height, 0))));
+    const SDL_Rect output{0, 0, width, height};
+    if (!Same(output, output_)) invalid_ = true;
+    output_ = output;
 
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
-    SDL_RenderClear(renderer_);
+    ops_.clear();
+    clip_ = output;
+    DrawOp bars;
+    bars.to = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    bars.color = kBarColor;
+    bars.blend = SDL_BLENDMODE_NONE;
+    Record(bars);
     SDL_Rect canvas{
         static_cast<int>(std::lround(view_.left)), static_cast<int>(std::lround(view_.top)),
         static_cast<int>(std::lround(view_.width)), static_cast<int>(std::lround(view_.height))};
-    SDL_SetRenderDrawColor(renderer_, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b,
-                           kCanvasColor.a);
-    SDL_RenderFillRect(renderer_, &canvas);
-    SDL_RenderSetClipRect(renderer_, &canvas);
+    DrawOp ground = bars;
+    ground.to = {static_cast<float>(canvas.x), static_cast<float>(canvas.y),
+                 static_cast<float>(canvas.w), static_cast<float>(canvas.h)};
+    ground.color = kCanvasColor;
+    Record(ground);
+    clip_ = Intersection(canvas, output);
 
     hovered_ = world.HoveredButton();
     pressed_ = world.PressedButton();
@@ -74,11 +259,134 @@ void SceneRenderer::Render(const engine::World& world) {
     for (auto& root : world.roots()) Visit(*root, engine::Affine{}, nullptr);
     DrawFocusMark();
 
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    Carry(output);
     cache_.EndFrame();
     sprites_.EndFrame();
     previous_.swap(current_);
     current_.clear();
+    return changed_;
+}
+
+void SceneRenderer::Record(DrawOp op) {
+    op.clip = clip_;
+    if (op.texture) {
+        op.serial = TextureSerial(op.texture);
+        int tw = op.from.w, th = op.from.h;
+        if (Empty(op.from)) SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th);
+        const bool upright = !op.turning || (op.angle == 0 && op.flip == SDL_FLIP_NONE);
+        // The renderer truncates a destination's size to whole pixels.
+        op.exact = upright && static_cast<int>(op.to.w) == tw && static_cast<int>(op.to.h) == th;
+    }
+    if (op.turning && (op.angle != 0 || op.flip != SDL_FLIP_NONE)) {
+        // The box of the turned corners.
+        const double radians = op.angle * std::numbers::pi / 180;
+        const float c = static_cast<float>(std::cos(radians)),
+                    s = static_cast<float>(std::sin(radians));
+        const float px = op.to.x + op.pivot.x, py = op.to.y + op.pivot.y;
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (float cx : {op.to.x, op.to.x + op.to.w}) {
+            for (float cy : {op.to.y, op.to.y + op.to.h}) {
+                const float x = px + (cx - px) * c - (cy - py) * s;
+                const float y = py + (cx - px) * s + (cy - py) * c;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        }
+        op.bounds = Cover(x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+    } else {
+        op.bounds = Cover(op.to.x, op.to.y, op.to.x + op.to.w, op.to.y + op.to.h);
+    }
+    op.bounds = Intersection(op.bounds, op.clip);
+    if (Empty(op.bounds)) return;  // draws nothing
+    ops_.push_back(op);
+}
+
+void SceneRenderer::Carry(const SDL_Rect& output) {
+    changed_.clear();
+    if (!retained_) {
+        Replay(0, ops_.size(), output);
+        last_.swap(ops_);
+        changed_.push_back(output);
+        return;
+    }
+    size_t prefix = 0;
+    if (!invalid_)
+        while (prefix < std::min(last_.size(), ops_.size()) && SameOp(last_[prefix], ops_[prefix]))
+            ++prefix;
+    if (invalid_)
+        changed_.push_back(output);
+    else
+        changed_ = ChangedRegion(last_, ops_, output);
+    invalid_ = false;
+    if (changed_.empty()) {
+        lastPrefix_ = prefix;
+        last_.swap(ops_);
+        return;
+    }
+    bool layered = layer_ && layerOps_.size() <= ops_.size() &&
+                   std::equal(layerOps_.begin(), layerOps_.end(), ops_.begin(), SameOp);
+    if (!layered && layer_) {
+        SDL_DestroyTexture(layer_);
+        layer_ = nullptr;
+        layerOps_.clear();
+    }
+    // The same first operations under a change, two frames running: keep them drawn.
+    if (!layered && prefix >= kLayerMinOps && prefix == lastPrefix_ && prefix < ops_.size()) {
+        SDL_Window* window = SDL_RenderGetWindow(renderer_);
+        SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+        if (surface)
+            layer_ = SDL_CreateTexture(renderer_, surface->format->format, SDL_TEXTUREACCESS_TARGET,
+                                       output.w, output.h);
+        if (layer_ && SDL_SetRenderTarget(renderer_, layer_) == 0) {
+            Replay(0, prefix, output);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            layerOps_.assign(ops_.begin(), ops_.begin() + static_cast<ptrdiff_t>(prefix));
+            layered = true;
+        } else if (layer_) {
+            SDL_DestroyTexture(layer_);
+            layer_ = nullptr;
+        }
+    }
+    if (layered) SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    for (const SDL_Rect& area : changed_) {
+        if (layered) {
+            SDL_RenderSetClipRect(renderer_, &area);
+            SDL_RenderCopy(renderer_, layer_, &area, &area);
+        }
+        Replay(layered ? layerOps_.size() : 0, ops_.size(), area);
+    }
+    lastPrefix_ = prefix;
+    last_.swap(ops_);
+}
+
+void SceneRenderer::Replay(size_t from, size_t to, const SDL_Rect& area) {
+    for (size_t i = from; i < to; ++i) {
+        const DrawOp& op = ops_[i];
+        const SDL_Rect clip = Intersection(op.clip, area);
+        if (Empty(Intersection(op.bounds, clip))) continue;
+        if (!op.cover.empty() &&
+            std::none_of(op.cover.begin(), op.cover.end(),
+                         [&](const SDL_Rect& r) { return !Empty(Intersection(r, clip)); }))
+            continue;
+        SDL_RenderSetClipRect(renderer_, &clip);
+        if (!op.texture) {
+            SDL_SetRenderDrawBlendMode(renderer_, op.blend);
+            SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, op.color.a);
+            SDL_RenderFillRectF(renderer_, &op.to);
+            continue;
+        }
+        SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+        SDL_SetTextureAlphaMod(op.texture, op.color.a);
+        SDL_SetTextureBlendMode(op.texture, op.blend);
+        const SDL_Rect* source = Empty(op.from) ? nullptr : &op.from;
+        if (op.turning)
+            SDL_RenderCopyExF(renderer_, op.texture, source, &op.to, op.angle, &op.pivot, op.flip);
+        else
+            SDL_RenderCopyF(renderer_, op.texture, source, &op.to);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SceneRenderer::Visit(const engine::GameObject& object, const engine::Affine& parent,
@@ -116,23 +424,18 @@ void SceneRenderer::Visit(const engine::GameObject& object, const engine::Affine
         for (auto& child : object.children()) Visit(*child, m, button);
         return;
     }
-    // Children are drawn only inside the object's rectangle (within any clip already set).
-    SDL_Rect outer;
-    SDL_RenderGetClipRect(renderer_, &outer);
-    bool hadClip = SDL_RenderIsClipEnabled(renderer_);
+    // Children are drawn only inside the object's rectangle (within the clip already set).
+    const SDL_Rect outer = clip_;
     engine::Vec2 a = view_.ToDevice(m.Apply({-object.size.x / 2, object.size.y / 2}));
     engine::Vec2 b = view_.ToDevice(m.Apply({object.size.x / 2, -object.size.y / 2}));
     SDL_Rect inner{static_cast<int>(std::lround(std::min(a.x, b.x))),
                    static_cast<int>(std::lround(std::min(a.y, b.y))),
                    static_cast<int>(std::lround(std::abs(b.x - a.x))),
                    static_cast<int>(std::lround(std::abs(b.y - a.y)))};
-    SDL_Rect clip = inner;
-    if (hadClip && !SDL_IntersectRect(&outer, &inner, &clip)) clip = {0, 0, 0, 0};
-    if (clip.w > 0 && clip.h > 0) {
-        SDL_RenderSetClipRect(renderer_, &clip);
+    clip_ = Intersection(outer, inner);
+    if (!Empty(clip_))
         for (auto& child : object.children()) Visit(*child, m, button);
-    }
-    SDL_RenderSetClipRect(renderer_, hadClip ? &outer : nullptr);
+    clip_ = outer;
 }
 
 void SceneRenderer::Picture(const engine::PictureLook& picture, const void* who) {
@@ -209,7 +512,7 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
     }
     float rasterW = Settle(who, 0, w * sx * view_.scale);
     float rasterH = Settle(who, 1, h * sy * view_.scale);
-    // In software, turned art is rasterised turned (see SpritePainter::Turned) and drawn upright;
+    // In software, turned art is turned from a kept upright raster (see SpritePainter::Turned);
     // a GPU turns the upright raster for free.
     bool mirrored = m.a * m.d - m.b * m.c < 0;
     float degrees = static_cast<float>(-std::atan2(m.c, m.a) * 180.0 / std::numbers::pi);
@@ -225,12 +528,18 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
                                   visible, part);
         if (!e && part.w == 0) return;  // turned art wholly outside the canvas
         if (e) {
-            SDL_FRect dst{static_cast<float>(part.x), static_cast<float>(part.y),
-                          static_cast<float>(part.w), static_cast<float>(part.h)};
-            SDL_SetTextureColorMod(e->texture, Channel(color.r), Channel(color.g),
-                                   Channel(color.b));
-            SDL_SetTextureAlphaMod(e->texture, Channel(color.a));
-            SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
+            DrawOp op;
+            op.texture = e->texture;
+            op.from = {0, 0, e->width, e->height};
+            op.to = {static_cast<float>(part.x), static_cast<float>(part.y),
+                     static_cast<float>(part.w), static_cast<float>(part.h)};
+            op.color = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+            op.cover = e->covered;
+            for (SDL_Rect& r : op.cover) {
+                r.x += part.x;
+                r.y += part.y;
+            }
+            Record(std::move(op));
             return;
         }
     }
@@ -297,10 +606,10 @@ bool SceneRenderer::FillRect(const engine::Affine& m, float width, float height,
     float s = view_.scale, w = width * m.a * s, h = height * m.d * s;
     SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
     if (dst.w < 0.01f || dst.h < 0.01f) return true;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b),
-                           Channel(color.a));
-    SDL_RenderFillRectF(renderer_, &dst);
+    DrawOp op;
+    op.to = dst;
+    op.color = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+    Record(op);
     return true;
 }
 
@@ -327,11 +636,12 @@ void SceneRenderer::Draw(SDL_Texture* texture, const engine::Affine& m, float le
         dst.y = y;
     }
     if (std::abs(angle) < 1e-3) {
-        // An upright raster made for about this size is drawn at its own pixel size, so the
-        // software renderer copies it instead of stretching it (a shift of under half a pixel).
+        // An upright raster made for about this size (rasters round their sides up to whole
+        // pixels) is drawn at its own pixel size, so the software renderer copies it instead of
+        // stretching it and dropping a row: each edge moves by under a pixel.
         int tw = 0, th = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-        if (std::abs(dst.w - tw) <= 1 && std::abs(dst.h - th) <= 1) {
+        if (std::abs(dst.w - tw) <= 1.5f && std::abs(dst.h - th) <= 1.5f) {
             float x = std::round(dst.x + (dst.w - tw) / 2),
                   y = std::round(dst.y + (dst.h - th) / 2);
             centre.x += x - dst.x;
@@ -339,14 +649,17 @@ void SceneRenderer::Draw(SDL_Texture* texture, const engine::Affine& m, float le
             dst = {x, y, static_cast<float>(tw), static_cast<float>(th)};
         }
     }
-    SDL_FPoint pivot{centre.x - dst.x, centre.y - dst.y};
-    SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
-    SDL_SetTextureAlphaMod(texture, Channel(color.a));
+    DrawOp op;
+    op.texture = texture;
+    op.to = dst;
+    op.turning = true;
+    op.angle = angle;
+    op.pivot = {centre.x - dst.x, centre.y - dst.y};
+    op.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    op.color = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
     // Opaque art at full alpha needs no blending.
-    SDL_SetTextureBlendMode(texture, color.a >= 1 && IsMarkedOpaque(texture) ? SDL_BLENDMODE_NONE
-                                                                             : SDL_BLENDMODE_BLEND);
-    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, &pivot,
-                      mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    op.blend = color.a >= 1 && IsMarkedOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    Record(op);
 }
 
 }  // namespace frontend

@@ -16,12 +16,24 @@
 // from frame to frame (a scale tween), rasters are taken from a coarse ladder of sizes instead, so
 // an animation does not rasterise anew every frame; once the size holds still the exact size is
 // used again.
+//
+// A frame is first written down as a list of drawing operations, then carried out. In a window
+// drawn by SDL's software renderer, whose pixels stay from one frame to the next, only what
+// changed is drawn again: the operations are compared with the last frame's, and only the cells
+// (ChangedRegion) where those that differ draw are redrawn (every operation that touches them,
+// clipped to them) and shown.
+// A frame in which nothing changed draws and shows nothing. When the first operations stay the
+// same while a later one changes frame after frame (the screen under a popup whose ray turns),
+// what they draw is kept in one window-sized layer and copied instead of drawn again. The pixels
+// are those a full redraw gives; Invalidate forces one. A GPU renderer draws every frame whole.
 
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/widgets.h"
 #include "platform/engine/world.h"
@@ -52,10 +64,36 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Clears the output and draws the tree; the caller presents.
-    void Render(const engine::World& world);
+    // Draws the tree over the output (the whole of it, or what changed since the last render)
+    // and returns the device rectangles that changed, none when nothing did; the caller
+    // presents them.
+    const std::vector<SDL_Rect>& Render(const engine::World& world);
+    // The next render draws the whole output (its pixels were lost, or shown elsewhere).
+    void Invalidate() { invalid_ = true; }
+    // Whether only changed pixels are drawn (SDL's software renderer drawing into a window).
+    bool retained() const { return retained_; }
     // The letterbox of the last render.
     const CanvasView& view() const { return view_; }
+
+    // One drawing operation: a texture copied (texture set) or a plain fill (texture null).
+    struct DrawOp {
+        SDL_Texture* texture = nullptr;
+        uint64_t serial = 0;  // the texture's pixels (TextureSerial)
+        SDL_Rect from{};      // source rectangle; empty for the whole texture
+        SDL_FRect to{};
+        double angle = 0;  // degrees clockwise about `pivot` (relative to `to`), if turning
+        SDL_FPoint pivot{};
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        bool turning = false;  // drawn through SDL's turning copy (which also mirrors)
+        SDL_Color color{};     // colour and alpha modulation, or the fill colour
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_Rect clip{};    // device clip rectangle
+        SDL_Rect bounds{};  // the device pixels it can touch, within the clip
+        bool exact = true;  // clipping it anywhere gives the same pixels inside the clip
+        // Where within its bounds it can draw anything, when that is known more finely (the
+        // parts of a turned picture that are not transparent); empty: all of its bounds.
+        std::vector<SDL_Rect> cover;
+    };
 
 private:
     // Keeps SDL_ttf initialised for as long as the painters hold fonts.
@@ -84,6 +122,12 @@ private:
     void DrawFocusMark();
     // The raster size to use for `value` this frame (see the class comment).
     float Settle(const void* who, int channel, float value);
+    // Writes down an operation (its clip is the current one).
+    void Record(DrawOp op);
+    // Carries out the frame's operations where they changed and sets changed_.
+    void Carry(const SDL_Rect& output);
+    // Carries out `ops[from, to)` clipped to `area`.
+    void Replay(size_t from, size_t to, const SDL_Rect& area);
 
     TtfSession ttf_;
     SDL_Renderer* renderer_;
@@ -96,7 +140,7 @@ private:
     const engine::GameObject* object_ = nullptr;
     engine::Affine transform_{};
     bool dimmed_ = false;
-    bool software_ = false;     // SDL's software renderer: turned art is rasterised turned
+    bool software_ = false;     // SDL's software renderer: turned art is turned by us
     bool pressedLook_ = false;  // the object being visited is under the pressed button
     // Feedback targets of this render, and where the focused button was drawn.
     const engine::Button* hovered_ = nullptr;
@@ -105,7 +149,33 @@ private:
     const engine::GameObject* focusObject_ = nullptr;
     engine::Affine focusTransform_{};
     std::unordered_map<const void*, std::array<float, 2>> previous_, current_;
+    // The frame being written down, the last one carried out, and the first operations of a
+    // frame that `layer_` holds drawn.
+    std::vector<DrawOp> ops_, last_, layerOps_;
+    SDL_Rect clip_{};  // the current clip while the frame is written down
+    SDL_Rect output_{};
+    std::vector<SDL_Rect> changed_;
+    SDL_Texture* layer_ = nullptr;
+    size_t lastPrefix_ = 0;  // how many operations the last frame shared with the one before
+    bool retained_ = false;
+    bool invalid_ = true;
 };
+
+// Whether two operations draw the same pixels (everything but what is derived from them).
+bool SameOp(const SceneRenderer::DrawOp& a, const SceneRenderer::DrawOp& b);
+
+// The side, in device pixels, of the cells a changed region is made of.
+inline constexpr int kRegionCell = 16;
+// Where `now` draws differently from `before`, within `output`: every cell of a grid of
+// kRegionCell-pixel squares that an operation which changed draws in, before or after
+// (operations in the same places are compared in pairs; otherwise all but the common first and
+// last ones count as changed), and every cell of each inexact operation that touches one of
+// those. Returned as rectangles that do not overlap (runs of cells along each row of cells, rows
+// with the same runs merged; the one rectangle around them all when an inexact operation is in
+// it, so that it is drawn in one piece), clipped to the output; none when nothing changed.
+std::vector<SDL_Rect> ChangedRegion(const std::vector<SceneRenderer::DrawOp>& before,
+                                    const std::vector<SceneRenderer::DrawOp>& now,
+                                    const SDL_Rect& output);
 
 // The smallest step of the raster ladder (2^(k/8)) that is at least `value`.
 float LadderCeil(float value);

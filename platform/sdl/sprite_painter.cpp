@@ -168,15 +168,6 @@ bool IsOpaque(SDL_Surface* surface) {
     return opaque;
 }
 
-namespace {
-char g_opaqueMark;
-}
-
-void MarkOpaque(SDL_Texture* texture) { SDL_SetTextureUserData(texture, &g_opaqueMark); }
-bool IsMarkedOpaque(SDL_Texture* texture) {
-    return SDL_GetTextureUserData(texture) == &g_opaqueMark;
-}
-
 SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), static_cast<int>(svgText.size()));
     if (!rw) return nullptr;
@@ -291,15 +282,17 @@ SpritePainter::SpritePainter(SDL_Renderer* renderer, const Assets& assets, Textu
     if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
         SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
         white_ = SDL_CreateTextureFromSurface(renderer_, s);
-        if (white_) SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+        if (white_) {
+            SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+            StampTexture(white_, false);
+        }
         SDL_FreeSurface(s);
     }
 }
 
 SpritePainter::~SpritePainter() {
     if (white_) SDL_DestroyTexture(white_);
-    for (auto& [who, slot] : turned_)
-        if (slot.entry.texture) SDL_DestroyTexture(slot.entry.texture);
+    for (auto& [who, slot] : turned_) slot.Free();
 }
 
 int SpritePainter::Clamp(int pixels) const { return std::clamp(pixels, 1, maxTexture_); }
@@ -312,7 +305,7 @@ SDL_Texture* SpritePainter::Upload(SDL_Surface* surface) {
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    if (opaque) MarkOpaque(t);
+    StampTexture(t, opaque);
     return t;
 }
 
@@ -383,10 +376,10 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
     return cache_.Insert(key, t);
 }
 
-const TextureCache::Entry* SpritePainter::Turned(const void* who, const std::string& sprite,
-                                                 int width, int height, float degrees,
-                                                 engine::Vec2 centre, const SDL_Rect& visible,
-                                                 SDL_Rect& dst) {
+const SpritePainter::Turning* SpritePainter::Turned(const void* who, const std::string& sprite,
+                                                    int width, int height, float degrees,
+                                                    engine::Vec2 centre, const SDL_Rect& visible,
+                                                    SDL_Rect& dst) {
     Source* src = Load(sprite);
     if (!src || !src->svg) return nullptr;
     width = Clamp(width);
@@ -401,24 +394,64 @@ const TextureCache::Entry* SpritePainter::Turned(const void* who, const std::str
         return nullptr;
     }
     const SDL_Rect part{dst.x - full.x, dst.y - full.y, dst.w, dst.h};
-    std::string key = sprite + "|" + std::to_string(width) + "x" + std::to_string(height) + "|" +
-                      std::to_string(degrees) + "|" + std::to_string(part.x) + "," +
-                      std::to_string(part.y) + "," + std::to_string(part.w) + "x" +
-                      std::to_string(part.h);
+    const std::string uprightKey =
+        sprite + "|" + std::to_string(width) + "x" + std::to_string(height);
+    const std::string key = uprightKey + "|" + std::to_string(degrees) + "|" +
+                            std::to_string(part.x) + "," + std::to_string(part.y) + "," +
+                            std::to_string(part.w) + "x" + std::to_string(part.h);
     TurnedSlot& slot = turned_[who];
     slot.used = true;
     if (slot.entry.texture && slot.key == key) return &slot.entry;
-    if (slot.entry.texture) SDL_DestroyTexture(slot.entry.texture);
-    slot.entry = {};
+    slot.entry.texture = nullptr;
     slot.key = key;
     if (part.w > maxTexture_ || part.h > maxTexture_) return nullptr;
-    int outWidth = 0, outHeight = 0;
-    std::string svg = TurnSvg(src->bytes, width, height, degrees, outWidth, outHeight, &part);
-    if (svg.empty()) return nullptr;
-    SDL_Texture* t = Upload(RasterizeSvg(svg, part.w, part.h));
-    if (!t) return nullptr;
-    slot.entry = {t, part.w, part.h};
+    // The picture is rasterised upright once for its size and turned from that raster.
+    if (slot.uprightKey != uprightKey || !slot.upright) {
+        slot.Free();
+        slot.uprightKey = uprightKey;
+        int outWidth = 0, outHeight = 0;
+        std::string svg = TurnSvg(src->bytes, width, height, 0, outWidth, outHeight);
+        if (svg.empty()) return nullptr;
+        SDL_Surface* raster = RasterizeSvg(svg, width, height);
+        if (raster && raster->format->BytesPerPixel == 4 && raster->format->Amask)
+            slot.upright = std::make_unique<TurnableRaster>(*raster);
+        SDL_FreeSurface(raster);
+        if (!slot.upright) return nullptr;
+    }
+    // One streaming texture per slot, big enough for the visible part at any angle, cleared
+    // when made; each turn clears what the last one drew.
+    if (!slot.texture || slot.textureWidth < part.w || slot.textureHeight < part.h) {
+        if (slot.texture) SDL_DestroyTexture(slot.texture);
+        slot.entry.covered.clear();
+        const int diagonal = static_cast<int>(std::ceil(std::hypot(width, height))) + 1;
+        slot.textureWidth = std::max(part.w, std::min(diagonal, visible.w));
+        slot.textureHeight = std::max(part.h, std::min(diagonal, visible.h));
+        slot.texture =
+            SDL_CreateTexture(renderer_, slot.upright->format(), SDL_TEXTUREACCESS_STREAMING,
+                              slot.textureWidth, slot.textureHeight);
+        if (!slot.texture) return nullptr;
+        SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);
+        slot.entry.covered.push_back({0, 0, slot.textureWidth, slot.textureHeight});
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(slot.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
+    slot.upright->Turn(degrees, part, pixels, pitch, slot.entry.covered);
+    SDL_UnlockTexture(slot.texture);
+    StampTexture(slot.texture, false);
+    slot.entry.texture = slot.texture;
+    slot.entry.width = part.w;
+    slot.entry.height = part.h;
     return &slot.entry;
+}
+
+void SpritePainter::TurnedSlot::Free() {
+    if (texture) SDL_DestroyTexture(texture);
+    entry = {};
+    texture = nullptr;
+    upright.reset();
+    textureWidth = textureHeight = 0;
+    uprightKey.clear();
 }
 
 void SpritePainter::EndFrame() {
@@ -427,7 +460,7 @@ void SpritePainter::EndFrame() {
             it->second.used = false;
             ++it;
         } else {
-            if (it->second.entry.texture) SDL_DestroyTexture(it->second.entry.texture);
+            it->second.Free();
             it = turned_.erase(it);
         }
     }

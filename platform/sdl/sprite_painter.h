@@ -7,12 +7,15 @@
 
 #include <SDL2/SDL.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/math.h"
 #include "platform/sdl/assets.h"
 #include "platform/sdl/texture_cache.h"
+#include "platform/sdl/turn_raster.h"
 
 namespace frontend {
 
@@ -30,15 +33,24 @@ public:
     const TextureCache::Entry* Picture(const std::string& sprite, int width, int height);
     // The SVG picture turned by `degrees` (clockwise on screen) about its centre, which lies at
     // device point `centre`; `width` x `height` is the picture's device size before turning.
-    // Only the part of the turned picture inside `visible` (device pixels) is rasterised, upright,
-    // and `dst` says where it goes. Rasterising the turned art costs less than SDL turning a
-    // raster in software, keeps its edges smooth, and a picture larger than the window (the
-    // reward's ray) is rasterised only where it shows. One slot per drawer `who`, replaced when
-    // the angle, size or visible part changes and freed at the end of a frame in which the drawer
-    // drew nothing; null for a bitmap, when nothing of it is visible, or on failure.
-    const TextureCache::Entry* Turned(const void* who, const std::string& sprite, int width,
-                                      int height, float degrees, engine::Vec2 centre,
-                                      const SDL_Rect& visible, SDL_Rect& dst);
+    // The picture is rasterised upright once for its size and turned from that raster
+    // (TurnableRaster), only the part of the turned picture inside `visible` (device pixels); `dst`
+    // says where that part goes and the entry's width and height its size at the top left of the
+    // entry's texture. Turning a kept raster costs a fraction of rasterising the art anew or of SDL
+    // turning a raster in software, and a picture larger than the window (the reward's ray) is
+    // turned only where it shows. One slot per drawer `who`, updated when the angle, size or
+    // visible part changes and freed at the end of a frame in which the drawer drew nothing; null
+    // for a bitmap, when nothing of it is visible, or on failure.
+    // `covered` is where in `dst` the picture has pixels that are not transparent.
+    struct Turning {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::vector<SDL_Rect> covered;  // relative to dst's top left
+    };
+    const Turning* Turned(const void* who, const std::string& sprite, int width, int height,
+                          float degrees, engine::Vec2 centre, const SDL_Rect& visible,
+                          SDL_Rect& dst);
     // Frees the turned slots of drawers that drew nothing since the last call.
     void EndFrame();
     // A white rectangle of the given device size with corners of `radius` pixels.
@@ -68,19 +80,21 @@ private:
     unsigned cores_ = 1;  // for splitting large rasters into bands
     std::unordered_map<std::string, Source> sources_;
     struct TurnedSlot {
-        TextureCache::Entry entry;
-        std::string key;  // sprite, size and angle of the raster
+        std::string uprightKey;                   // sprite and size of `upright`
+        std::unique_ptr<TurnableRaster> upright;  // the picture rasterised upright
+        SDL_Texture* texture = nullptr;           // streaming; the turned part is at its top left
+        int textureWidth = 0;
+        int textureHeight = 0;
+        std::string key;  // sprite, size, angle and part of the texture's pixels
+        Turning entry;    // the texture and the size of the part it holds
         bool used = false;
+        void Free();
     };
     std::unordered_map<const void*, TurnedSlot> turned_;
 };
 
 // Whether every pixel of the surface is fully opaque (a surface without alpha is).
 bool IsOpaque(SDL_Surface* surface);
-// Marks a texture made from an opaque surface, so that drawing it at full alpha can skip
-// blending (SDL's software renderer then copies rows instead of blending every pixel).
-void MarkOpaque(SDL_Texture* texture);
-bool IsMarkedOpaque(SDL_Texture* texture);
 
 // Rasterises SVG text at a size (SDL_image keeps its aspect: the result fits the box; a zero
 // height scales by the width alone). Null on failure.

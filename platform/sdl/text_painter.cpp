@@ -353,6 +353,7 @@ const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float 
     if (!texture) return nullptr;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    StampTexture(texture, false);
     return cache_.Insert(key, texture);
 }
 

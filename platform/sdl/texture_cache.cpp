@@ -1,8 +1,28 @@
 #include "platform/sdl/texture_cache.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace frontend {
+
+namespace {
+std::atomic<uint64_t> g_lastSerial{0};
+}
+
+// The stamp is kept in the texture's user data as a number, serial * 2 + opaque.
+void StampTexture(SDL_Texture* texture, bool opaque) {
+    const uint64_t serial = ++g_lastSerial;
+    SDL_SetTextureUserData(texture,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(serial * 2 + opaque)));
+}
+
+uint64_t TextureSerial(SDL_Texture* texture) {
+    return reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture)) / 2;
+}
+
+bool IsMarkedOpaque(SDL_Texture* texture) {
+    return (reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture)) & 1) != 0;
+}
 
 int MaxTextureSide(SDL_Renderer* renderer) {
     SDL_RendererInfo info;

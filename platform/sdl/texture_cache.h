@@ -18,6 +18,16 @@ namespace frontend {
 // The largest texture side the renderer takes (8192 when it does not say).
 int MaxTextureSide(SDL_Renderer* renderer);
 
+// Every texture the renderer draws is stamped when it is made and whenever its pixels change,
+// with a serial number new to the process, so that a frame can tell whether it draws the same
+// pixels as the last one did (a texture freed and another made at the same address differ). The
+// stamp also records whether the pixels are all opaque, so that drawing them at full alpha can
+// skip blending (SDL's software renderer then copies rows instead of blending every pixel).
+void StampTexture(SDL_Texture* texture, bool opaque);
+// The serial number of the texture's last stamp; 0 for one never stamped.
+uint64_t TextureSerial(SDL_Texture* texture);
+bool IsMarkedOpaque(SDL_Texture* texture);
+
 class TextureCache {
 public:
     struct Entry {

@@ -275,7 +275,7 @@ TEST_F(SceneRenderTest, DrawsTheTreeWhereAndAsItsComponentsSay) {
     EXPECT_GT(darkest({-250, -700}), 40);
 }
 
-// Turned art is rasterised turned and drawn upright: a 2:1 picture turned 90 and 45 degrees lies
+// Turned art is turned in software and drawn upright: a 2:1 picture turned 90 and 45 degrees lies
 // where the turn puts it, and turned back to 360 it is drawn as before.
 TEST_F(SceneRenderTest, TurnedArtLiesWhereItsTurnPutsIt) {
     const Color blue{0x20 / 255.f, 0x80 / 255.f, 0xf0 / 255.f, 1};

@@ -1,0 +1,217 @@
+#include "platform/sdl/turn_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "platform/sdl/sprite_painter.h"
+
+namespace frontend {
+
+namespace {
+
+// Sample positions are kept in 16.16 fixed point; weights use the top 8 bits of the fraction.
+constexpr int kFractionBits = 16;
+constexpr double kOne = 1 << kFractionBits;
+
+// `v` in 16.16 fixed point, rounded to the nearest step.
+int32_t Fixed(double v) { return static_cast<int32_t>(v * kOne + (v >= 0 ? 0.5 : -0.5)); }
+
+// The steps t (0 <= t < count) for which start + t * step lies strictly inside (low, high), as
+// [first, end); empty when there are none.
+void InsideRange(double start, double step, double low, double high, int count, int& first,
+                 int& end) {
+    double lo = -INFINITY, hi = INFINITY;
+    if (step == 0) {
+        if (!(start > low && start < high)) lo = hi = 0;
+    } else {
+        double a = (low - start) / step, b = (high - start) / step;
+        lo = std::min(a, b);
+        hi = std::max(a, b);
+    }
+    first = static_cast<int>(std::clamp(std::floor(lo) + 1, 0.0, static_cast<double>(count)));
+    end = static_cast<int>(std::clamp(std::ceil(hi), 0.0, static_cast<double>(count)));
+    if (end < first) end = first;
+}
+
+// The bilinear mix of four texels with fractions fx, fy (0..255) towards t10 and t01, each
+// colour byte weighted by its texel's alpha (premultiplied); the alpha byte is at `shift`.
+[[gnu::noinline]] uint32_t Mix(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx,
+                               uint32_t fy, int shift) {
+    // The weights sum to 65536, so every sum below fits 32 bits.
+    const uint32_t wa[4] = {(256 - fx) * (256 - fy) * ((t00 >> shift) & 0xFF),
+                            fx * (256 - fy) * ((t10 >> shift) & 0xFF),
+                            (256 - fx) * fy * ((t01 >> shift) & 0xFF),
+                            fx * fy * ((t11 >> shift) & 0xFF)};
+    const uint32_t alpha = wa[0] + wa[1] + wa[2] + wa[3];
+    if (alpha == 0) return 0;
+    const float inverse = 1.f / static_cast<float>(alpha);
+    uint32_t v = ((alpha + (1u << 15)) >> 16) << shift;
+    for (int ch = 0; ch < 32; ch += 8) {
+        if (ch == shift) continue;
+        const uint32_t sum = wa[0] * ((t00 >> ch) & 0xFF) + wa[1] * ((t10 >> ch) & 0xFF) +
+                             wa[2] * ((t01 >> ch) & 0xFF) + wa[3] * ((t11 >> ch) & 0xFF);
+        const auto value = static_cast<uint32_t>(static_cast<float>(sum) * inverse + 0.5f);
+        v |= std::min<uint32_t>(value, 255) << ch;
+    }
+    return v;
+}
+
+// The sample at source point (sx, sy) (16.16 fixed point) from the four texels around it.
+uint32_t Sample(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int32_t sx, int32_t sy,
+                int shift) {
+    return t00 == t10 && t00 == t01 && t00 == t11
+               ? t00
+               : Mix(t00, t10, t01, t11, (sx >> (kFractionBits - 8)) & 0xFF,
+                     (sy >> (kFractionBits - 8)) & 0xFF, shift);
+}
+
+// Samples `count` pixels into `out`, the first at source point (sx, sy) of the padded texels
+// (16.16 fixed point), each next one a step further. `inked` says for each texel whether it or
+// a neighbour right, below or below right is not transparent; samples where none is are left as
+// they are.
+void SampleSpan(const uint32_t* texels, const uint8_t* inked, size_t stride, int shift, int32_t sx,
+                int32_t sy, int32_t stepX, int32_t stepY, uint32_t* out, int count) {
+    for (int i = 0; i < count; ++i, sx += stepX, sy += stepY) {
+        const size_t at = static_cast<size_t>(sy >> kFractionBits) * stride +
+                          static_cast<size_t>(sx >> kFractionBits);
+        if (!inked[at]) continue;
+        const uint32_t* top = texels + at;
+        out[i] = Sample(top[0], top[1], top[stride], top[stride + 1], sx, sy, shift);
+    }
+}
+
+}  // namespace
+
+TurnableRaster::TurnableRaster(const SDL_Surface& upright)
+    : width_(upright.w),
+      height_(upright.h),
+      alphaShift_(upright.format->Ashift),
+      format_(upright.format->format),
+      pixels_(static_cast<size_t>(upright.w + 2) * static_cast<size_t>(upright.h + 2), 0) {
+    const auto* src = static_cast<const uint8_t*>(upright.pixels);
+    const size_t stride = static_cast<size_t>(width_) + 2;
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(&pixels_[(y + 1) * stride + 1], src + static_cast<ptrdiff_t>(y) * upright.pitch,
+                    static_cast<size_t>(width_) * 4);
+    // Which texels start a 2 x 2 square with ink in it.
+    inked_.assign(pixels_.size(), 0);
+    for (int y = 0; y + 1 < height_ + 2; ++y)
+        for (int x = 0; x + 1 < width_ + 2; ++x) {
+            const uint32_t* top = &pixels_[y * stride + x];
+            inked_[y * stride + x] =
+                ((top[0] | top[1] | top[stride] | top[stride + 1]) & (0xFFu << alphaShift_)) != 0;
+        }
+    // Which cells hold a texel that is not transparent, summed from the top left.
+    cellsWide_ = (width_ + 2 + kCell - 1) / kCell;
+    const int cellsHigh = (height_ + 2 + kCell - 1) / kCell;
+    const size_t row = static_cast<size_t>(cellsWide_) + 1;
+    occupancy_.assign(row * (cellsHigh + 1), 0);
+    const uint32_t alphaMask = 0xFFu << alphaShift_;
+    for (int y = 0; y < height_ + 2; ++y)
+        for (int x = 0; x < width_ + 2; ++x)
+            if (pixels_[y * stride + x] & alphaMask)
+                occupancy_[(y / kCell + 1) * row + x / kCell + 1] = 1;
+    for (int y = 1; y <= cellsHigh; ++y)
+        for (int x = 1; x <= cellsWide_; ++x)
+            occupancy_[y * row + x] += occupancy_[(y - 1) * row + x] + occupancy_[y * row + x - 1] -
+                                       occupancy_[(y - 1) * row + x - 1];
+}
+
+bool TurnableRaster::Occupied(int x0, int y0, int x1, int y1) const {
+    x0 = std::max(x0, 0) / kCell;
+    y0 = std::max(y0, 0) / kCell;
+    x1 = std::min(x1, width_ + 1) / kCell + 1;
+    y1 = std::min(y1, height_ + 1) / kCell + 1;
+    if (x0 >= x1 || y0 >= y1) return false;
+    const size_t row = static_cast<size_t>(cellsWide_) + 1;
+    auto at = [&](int x, int y) { return occupancy_[static_cast<size_t>(y) * row + x]; };
+    return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0) != 0;
+}
+
+void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int outPitch,
+                          std::vector<SDL_Rect>& covered) const {
+    // What the last turn drew is cleared; everything else of `out` is transparent already.
+    for (const SDL_Rect& r : covered)
+        for (int y = r.y; y < r.y + r.h; ++y)
+            std::memset(static_cast<uint8_t*>(out) + static_cast<ptrdiff_t>(y) * outPitch +
+                            static_cast<ptrdiff_t>(r.x) * 4,
+                        0, static_cast<size_t>(r.w) * 4);
+    covered.clear();
+    int fullWidth = 0, fullHeight = 0;
+    TurnedBounds(width_, height_, degrees, fullWidth, fullHeight);
+    const double radians = degrees * std::numbers::pi / 180;
+    // Multiples of 90 degrees turn pixel centres onto pixel centres exactly.
+    double c = std::cos(radians), s = std::sin(radians);
+    if (std::abs(c) < 1e-9) c = 0;
+    if (std::abs(s) < 1e-9) s = 0;
+    const int32_t stepX = Fixed(c), stepY = Fixed(-s);
+    const size_t stride = static_cast<size_t>(width_) + 2;
+    const uint32_t* texels = pixels_.data();
+    // The source point (texel index units, in the padded copy) under output pixel (px, py): the
+    // inverse turn of the pixel's centre about the canvas's centre.
+    const double originX = part.x + 0.5 - fullWidth / 2.0,
+                 originY = part.y + 0.5 - fullHeight / 2.0;
+    auto sourceX = [&](double px, double py) {
+        return (originX + px) * c + (originY + py) * s + width_ / 2.0 + 0.5;
+    };
+    auto sourceY = [&](double px, double py) {
+        return -(originX + px) * s + (originY + py) * c + height_ / 2.0 + 0.5;
+    };
+
+    // Each row's first source point and the pixels whose samples touch the picture.
+    struct Row {
+        double x, y;
+        int first, end;
+    };
+    std::vector<Row> rows(static_cast<size_t>(part.h));
+    for (int py = 0; py < part.h; ++py) {
+        Row& r = rows[static_cast<size_t>(py)];
+        r.x = sourceX(0, py);
+        r.y = sourceY(0, py);
+        // Only samples with a texel inside the picture: 0 < x < width + 1 (padded).
+        int firstX = 0, endX = 0, firstY = 0, endY = 0;
+        InsideRange(r.x, c, 0, width_ + 1, part.w, firstX, endX);
+        InsideRange(r.y, -s, 0, height_ + 1, part.w, firstY, endY);
+        r.first = std::max(firstX, firstY);
+        r.end = std::min(endX, endY);
+    }
+    // Blocks of the output whose samples fall only on transparent texels are left transparent.
+    for (int by = 0; by < part.h; by += kBlock) {
+        const int blockRows = std::min(kBlock, part.h - by);
+        for (int bx = 0; bx < part.w; bx += kBlock) {
+            const int blockColumns = std::min(kBlock, part.w - bx);
+            double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+            for (int corner = 0; corner < 4; ++corner) {
+                const double px = bx + (corner & 1 ? blockColumns - 1 : 0);
+                const double py = by + (corner & 2 ? blockRows - 1 : 0);
+                x0 = std::min(x0, sourceX(px, py));
+                x1 = std::max(x1, sourceX(px, py));
+                y0 = std::min(y0, sourceY(px, py));
+                y1 = std::max(y1, sourceY(px, py));
+            }
+            if (!Occupied(static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                          static_cast<int>(std::floor(x1)) + 1,
+                          static_cast<int>(std::floor(y1)) + 1))
+                continue;
+            // Runs of blocks along a row of blocks make one rectangle.
+            if (!covered.empty() && covered.back().y == by &&
+                covered.back().x + covered.back().w == bx)
+                covered.back().w += blockColumns;
+            else
+                covered.push_back({bx, by, blockColumns, blockRows});
+            for (int py = by; py < by + blockRows; ++py) {
+                const Row& r = rows[static_cast<size_t>(py)];
+                const int first = std::max(r.first, bx), end = std::min(r.end, bx + blockColumns);
+                if (first >= end) continue;
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) +
+                                                        static_cast<ptrdiff_t>(py) * outPitch);
+                SampleSpan(texels, inked_.data(), stride, alphaShift_, Fixed(r.x + first * c),
+                           Fixed(r.y - first * s), stepX, stepY, row + first, end - first);
+            }
+        }
+    }
+}
+
+}  // namespace frontend

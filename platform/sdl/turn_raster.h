@@ -1,0 +1,51 @@
+#pragma once
+// Turning a raster in software. Each output pixel samples the upright picture bilinearly, in
+// premultiplied alpha, at the point that turns onto the pixel's centre, so a picture that only
+// rotates is rasterised once and then turned every frame for a small part of what rasterising it
+// anew costs (or SDL turning it in software). A turn by a multiple of 90 degrees moves pixels
+// exactly; anywhere else the result is what a GPU's linear filtering of the same raster shows.
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace frontend {
+
+class TurnableRaster {
+public:
+    // Copies the pixels of `upright` (32 bits a pixel, with alpha) inside a transparent border.
+    explicit TurnableRaster(const SDL_Surface& upright);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The pixel format of the picture and of what Turn writes.
+    Uint32 format() const { return format_; }
+
+    // Writes the part `part` of the picture turned by `degrees` (clockwise on screen) about its
+    // centre into `out`: the turned picture lies centred on a canvas the size of its turned bounds
+    // (TurnedBounds), and `part` is a rectangle of that canvas. `out` holds pixels of format()
+    // with `outPitch` bytes a row, at least `part.w` x `part.h` of them; pixels the picture does
+    // not cover are transparent. `out` must be transparent outside the rectangles `covered`
+    // holds on entry (what the last turn into it drew; none for a cleared `out`), and on return
+    // `covered` holds rectangles, not overlapping, outside which every pixel of `out` is.
+    void Turn(float degrees, const SDL_Rect& part, void* out, int outPitch,
+              std::vector<SDL_Rect>& covered) const;
+
+private:
+    static constexpr int kCell = 4;    // texels a side of an occupancy cell
+    static constexpr int kBlock = 16;  // output pixels a side of a block tested at once
+    // Whether any texel of the padded copy in x0..x1, y0..y1 (inclusive) is not transparent.
+    bool Occupied(int x0, int y0, int x1, int y1) const;
+
+    int width_ = 0;
+    int height_ = 0;
+    int alphaShift_ = 24;
+    Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
+    std::vector<uint32_t> pixels_;  // (width + 2) x (height + 2), a transparent border around
+    std::vector<uint8_t> inked_;    // per texel: whether its 2 x 2 square has ink
+    int cellsWide_ = 0;
+    std::vector<uint32_t> occupancy_;  // summed-area table of occupied cells, a zero row/column
+};
+
+}  // namespace frontend

@@ -1,0 +1,195 @@
+// Drawing only what changed, in a window of the software renderer: after every frame of a scene
+// that changes in many ways (art turning under a popup, a label, a move, objects hidden and shown,
+// a fade, the pixels lost), the window holds exactly what drawing the whole frame gives; a frame
+// in which nothing changed draws nothing, and art turning under a popup redraws only where it is.
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/widgets.h"
+#include "platform/sdl/scene_renderer.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+
+constexpr int kWidth = 489, kHeight = 870;
+const std::string kAssets = TM_ASSET_DIR;
+
+engine::GameObject& Place(engine::GameObject& o, Vec2 at, Vec2 size) {
+    o.localPosition = {at.x, at.y, 0};
+    o.size = size;
+    return o;
+}
+
+engine::Image& AddImage(engine::GameObject& o, const std::string& sprite, Color color) {
+    auto& image = o.AddComponent<engine::Image>();
+    image.sprite = sprite;
+    image.color = color;
+    return image;
+}
+
+// The changed region's area, in pixels.
+long Area(const std::vector<SDL_Rect>& rects) {
+    long area = 0;
+    for (const SDL_Rect& r : rects) area += static_cast<long>(r.w) * r.h;
+    return area;
+}
+
+class RetainedRenderTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window_ = SDL_CreateWindow("retained", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+        ASSERT_TRUE(window_) << SDL_GetError();
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        ASSERT_TRUE(renderer_) << SDL_GetError();
+        surface_ = SDL_GetWindowSurface(window_);
+        ASSERT_TRUE(surface_);
+        scene_ = std::make_unique<frontend::SceneRenderer>(renderer_, kAssets);
+        ASSERT_TRUE(scene_->retained());
+        // The whole frame, drawn each time by a renderer of its own into a picture of the same
+        // pixel format.
+        reference_ =
+            SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, surface_->format->format);
+        ASSERT_TRUE(reference_);
+        referenceRenderer_ = SDL_CreateSoftwareRenderer(reference_);
+        ASSERT_TRUE(referenceRenderer_);
+        referenceScene_ = std::make_unique<frontend::SceneRenderer>(referenceRenderer_, kAssets);
+        ASSERT_FALSE(referenceScene_->retained());
+    }
+    void TearDown() override {
+        referenceScene_.reset();
+        if (referenceRenderer_) SDL_DestroyRenderer(referenceRenderer_);
+        if (reference_) SDL_FreeSurface(reference_);
+        scene_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        WorldTest::TearDown();
+    }
+
+    // Renders a frame in the window; returns what it says changed.
+    std::vector<SDL_Rect> Render() {
+        std::vector<SDL_Rect> changed = scene_->Render(*world);
+        SDL_RenderFlush(renderer_);
+        return changed;
+    }
+
+    // Whether the window shows what drawing the whole frame gives (the unused byte of a pixel
+    // format without alpha aside); names the first pixel that differs.
+    testing::AssertionResult ShowsTheWholeFrame() {
+        referenceScene_->Render(*world);
+        SDL_RenderFlush(referenceRenderer_);
+        const uint32_t mask =
+            surface_->format->Amask
+                ? 0xFFFFFFFFu
+                : surface_->format->Rmask | surface_->format->Gmask | surface_->format->Bmask;
+        for (int y = 0; y < kHeight; ++y) {
+            const auto* a = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+            const auto* b = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(reference_->pixels) + y * reference_->pitch);
+            for (int x = 0; x < kWidth; ++x)
+                if ((a[x] ^ b[x]) & mask)
+                    return testing::AssertionFailure()
+                           << "pixel " << x << "," << y << " is " << std::hex << (a[x] & mask)
+                           << ", not " << (b[x] & mask);
+        }
+        return testing::AssertionSuccess();
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    std::unique_ptr<frontend::SceneRenderer> scene_;
+    SDL_Surface* reference_ = nullptr;
+    SDL_Renderer* referenceRenderer_ = nullptr;
+    std::unique_ptr<frontend::SceneRenderer> referenceScene_;
+};
+
+TEST_F(RetainedRenderTest, EveryFrameShowsWhatDrawingItWholeGives) {
+    engine::GameObject *ray = nullptr, *tile = nullptr, *shade = nullptr, *panel = nullptr;
+    engine::Text* label = nullptr;
+    LoadScene("Scene", [&](engine::World& w) {
+        AddImage(
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
+            "art/bg_dawn.svg", Color::White());
+        tile = &Place(w.Create("Tile"), {-200, 500}, {200, 200});
+        AddImage(*tile, "art/tile.svg", Color::White());
+        auto& caption = Place(w.Create("Caption"), {0, 760}, {900, 120});
+        label = &caption.AddComponent<engine::Text>();
+        label->text = "Tilemoor";
+        label->font = "fonts/Quicksand-Medium.ttf";
+        label->fontSize = 80;
+        label->color = Color::White();
+        shade = &Place(w.Create("Shade"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+        AddImage(*shade, "", {0, 0, 0, 0.6f});
+        ray = &Place(w.Create("Ray"), {0, 40}, {1150, 1150});
+        AddImage(*ray, "art/ray.svg", Color::White());
+        panel = &Place(w.Create("Panel"), {0, 0}, {800, 700});
+        AddImage(*panel, "art/panel.svg", Color::White());
+        AddImage(Place(panel->AddChild("Star"), {0, 50}, {230, 230}), "art/star.svg",
+                 Color::White());
+    });
+    ASSERT_FALSE(Render().empty());  // the first frame draws everything
+    ASSERT_TRUE(ShowsTheWholeFrame());
+    EXPECT_TRUE(Render().empty()) << "a frame in which nothing changed draws nothing";
+
+    for (int frame = 0; frame < 48; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ray->localRotationZ += 0.6f + 0.37f * static_cast<float>(frame % 5);
+        bool onlyTheRay = false;
+        switch (frame) {
+            case 8:
+                label->text = "Tiles";
+                break;
+            case 12:
+                tile->localPosition.x += 3.3f;
+                break;
+            case 16:
+                ray->SetActive(false);
+                break;
+            case 20:
+                ray->SetActive(true);
+                break;
+            case 24:
+                panel->GetComponent<engine::Image>()->color.a = 0.5f;
+                break;
+            case 28:
+                shade->SetActive(false);
+                break;
+            case 30:
+                shade->SetActive(true);
+                break;
+            case 34:
+                scene_->Invalidate();
+                break;  // the window's pixels were lost
+            case 38:
+                panel->localScale = {1.1f, 1.1f, 1};
+                break;
+            default:
+                onlyTheRay = ray->activeSelf();
+                break;
+        }
+        world->Step(kFrame);
+        std::vector<SDL_Rect> changed = Render();
+        ASSERT_TRUE(ShowsTheWholeFrame());
+        if (onlyTheRay && frame > 2) {
+            // Under the popup only where the ray is, before or after: not the whole window.
+            EXPECT_LT(Area(changed), static_cast<long>(kWidth) * kHeight / 2);
+            EXPECT_GT(Area(changed), 0);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// Turning a kept raster: quarter turns move pixels exactly, any other turn matches what the
+// vector rasteriser draws for the same turn within the softness of linear filtering, and each turn
+// clears exactly what the last one drew into the same pixels.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/sdl/sprite_painter.h"
+#include "platform/sdl/turn_raster.h"
+
+namespace {
+
+using frontend::TurnableRaster;
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+uint32_t& PixelAt(SDL_Surface& s, int x, int y) {
+    return *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s.pixels) + y * s.pitch + x * 4);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The picture turned by `degrees`, whole, into a cleared buffer.
+std::vector<uint32_t> TurnWhole(const TurnableRaster& raster, float degrees, int& width,
+                                int& height) {
+    frontend::TurnedBounds(raster.width(), raster.height(), degrees, width, height);
+    std::vector<uint32_t> out(static_cast<size_t>(width) * height, 0);
+    std::vector<SDL_Rect> covered;
+    raster.Turn(degrees, {0, 0, width, height}, out.data(), width * 4, covered);
+    return out;
+}
+
+TEST(TurnableRaster, QuarterTurnsMovePixelsExactly) {
+    constexpr int kW = 7, kH = 5;
+    Surface upright(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32));
+    ASSERT_TRUE(upright);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            PixelAt(*upright, x, y) = (x * 37 + y * 11) % 255 | ((y * 53) % 255) << 8 |
+                                      ((x * 29 + 7) % 255) << 16 | ((x + y * kW) * 9 % 256) << 24;
+    TurnableRaster raster(*upright);
+    // Where the upright pixel (x, y) lands after each quarter turn clockwise on screen.
+    struct Case {
+        float degrees;
+        int width, height;
+        int (*x)(int, int);
+        int (*y)(int, int);
+    };
+    const Case cases[] = {
+        {0, kW, kH, [](int x, int) { return x; }, [](int, int y) { return y; }},
+        {90, kH, kW, [](int, int y) { return kH - 1 - y; }, [](int x, int) { return x; }},
+        {180, kW, kH, [](int x, int) { return kW - 1 - x; }, [](int, int y) { return kH - 1 - y; }},
+        {270, kH, kW, [](int, int y) { return y; }, [](int x, int) { return kW - 1 - x; }},
+        {-90, kH, kW, [](int, int y) { return y; }, [](int x, int) { return kW - 1 - x; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        int w = 0, h = 0;
+        std::vector<uint32_t> out = TurnWhole(raster, c.degrees, w, h);
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                // A transparent pixel is transparent whatever its colour bytes said.
+                const uint32_t want = PixelAt(*upright, x, y) >> 24 ? PixelAt(*upright, x, y) : 0;
+                ASSERT_EQ(out[static_cast<size_t>(c.y(x, y)) * w + c.x(x, y)], want)
+                    << "pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Channel differences in premultiplied alpha between two RGBA32 buffers of the same size.
+struct Difference {
+    double mean = 0;      // over every channel of every pixel
+    double within8 = 0;   // the share of pixels whose channels all differ by at most 8
+    double coverage = 0;  // relative difference of the summed alpha
+};
+Difference Compare(const uint32_t* a, const uint32_t* b, size_t pixels) {
+    double total = 0, alphaA = 0, alphaB = 0;
+    size_t close = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const int aa = static_cast<int>(a[i] >> 24), ab = static_cast<int>(b[i] >> 24);
+        int worst = std::abs(aa - ab);
+        total += worst;
+        for (int ch = 0; ch < 24; ch += 8) {
+            const int ca = static_cast<int>((a[i] >> ch) & 0xFF) * aa / 255;
+            const int cb = static_cast<int>((b[i] >> ch) & 0xFF) * ab / 255;
+            total += std::abs(ca - cb);
+            worst = std::max(worst, std::abs(ca - cb));
+        }
+        close += worst <= 8;
+        alphaA += aa;
+        alphaB += ab;
+    }
+    return {total / (4.0 * static_cast<double>(pixels)), static_cast<double>(close) / pixels,
+            std::abs(alphaA - alphaB) / std::max(1.0, alphaB)};
+}
+
+// The game's art turned from a kept raster against the same turn rasterised from the vectors:
+// only the softness of linear filtering along the edges differs.
+TEST(TurnableRaster, MatchesTheVectorRasteriserWithinLinearFiltering) {
+    struct Case {
+        const char* sprite;
+        int width, height;
+        float degrees;
+    };
+    const Case cases[] = {
+        {"art/ray.svg", 521, 521, 17.35f},  {"art/ray.svg", 521, 521, 45.f},
+        {"art/ray.svg", 300, 300, 131.05f}, {"art/loading_ring.svg", 97, 97, 200.4f},
+        {"art/panel.svg", 363, 318, 33.3f},  // not square, and opaque inside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sprite) + " at " + std::to_string(c.degrees));
+        const std::string svg = ReadFile(std::string(TM_ASSET_DIR) + "/" + c.sprite);
+        ASSERT_FALSE(svg.empty());
+        int w = 0, h = 0;
+        const std::string upright = frontend::TurnSvg(svg, c.width, c.height, 0, w, h);
+        Surface flat(frontend::RasterizeSvg(upright, c.width, c.height));
+        ASSERT_TRUE(flat);
+        ASSERT_EQ(flat->format->format, SDL_PIXELFORMAT_RGBA32);
+        TurnableRaster raster(*flat);
+        std::vector<uint32_t> turned = TurnWhole(raster, c.degrees, w, h);
+
+        int vw = 0, vh = 0;
+        const std::string vectors = frontend::TurnSvg(svg, c.width, c.height, c.degrees, vw, vh);
+        Surface reference(frontend::RasterizeSvg(vectors, vw, vh));
+        ASSERT_TRUE(reference);
+        ASSERT_EQ(vw, w);
+        ASSERT_EQ(vh, h);
+        ASSERT_EQ(reference->pitch, w * 4);
+        const Difference d = Compare(turned.data(), static_cast<const uint32_t*>(reference->pixels),
+                                     static_cast<size_t>(w) * h);
+        // Measured: means of 0.3 to 0.8 levels, 95 to 99 % of pixels within 8 levels (a thin ring
+        // at a small size has the most edge), summed alpha within 0.02 %.
+        EXPECT_LT(d.mean, 1.0);
+        EXPECT_GT(d.within8, 0.94);
+        EXPECT_LT(d.coverage, 0.005);
+    }
+}
+
+// A turn into pixels a last turn drew clears what that one drew, so the result is what a turn
+// into cleared pixels gives; nothing is drawn outside the rectangles it reports.
+TEST(TurnableRaster, EachTurnClearsTheLastAndReportsWhereItDrew) {
+    const std::string svg = ReadFile(std::string(TM_ASSET_DIR) + "/art/ray.svg");
+    int w = 0, h = 0;
+    Surface flat(frontend::RasterizeSvg(frontend::TurnSvg(svg, 400, 400, 0, w, h), 400, 400));
+    ASSERT_TRUE(flat);
+    TurnableRaster raster(*flat);
+    // A window-sized buffer the turns are written into, cut by a canvas 300 pixels wide.
+    constexpr int kBufferW = 320, kBufferH = 600;
+    std::vector<uint32_t> buffer(static_cast<size_t>(kBufferW) * kBufferH, 0);
+    std::vector<SDL_Rect> covered;
+    for (float degrees : {10.f, 10.6f, 38.f, 91.f, 2.f}) {
+        SCOPED_TRACE(degrees);
+        int fw = 0, fh = 0;
+        frontend::TurnedBounds(400, 400, degrees, fw, fh);
+        const SDL_Rect part{(fw - 300) / 2, 0, 300, fh};
+        raster.Turn(degrees, part, buffer.data(), kBufferW * 4, covered);
+
+        std::vector<uint32_t> fresh(static_cast<size_t>(kBufferW) * kBufferH, 0);
+        std::vector<SDL_Rect> none;
+        raster.Turn(degrees, part, fresh.data(), kBufferW * 4, none);
+        ASSERT_TRUE(buffer == fresh);
+        std::vector<uint8_t> inside(buffer.size(), 0);
+        for (const SDL_Rect& r : covered)
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x) {
+                    ASSERT_EQ(inside[static_cast<size_t>(y) * kBufferW + x], 0) << "overlap";
+                    inside[static_cast<size_t>(y) * kBufferW + x] = 1;
+                }
+        size_t drawn = 0;
+        for (size_t i = 0; i < buffer.size(); ++i) {
+            if (buffer[i] >> 24) {
+                ASSERT_TRUE(inside[i])
+                    << "drawn outside at " << i % kBufferW << "," << i / kBufferW;
+                ++drawn;
+            }
+        }
+        EXPECT_GT(drawn, 1000u);
+        // The reported parts hold much less than the whole turned picture: the ray is sparse.
+        const auto area = static_cast<size_t>(std::count(inside.begin(), inside.end(), 1));
+        EXPECT_LT(area, static_cast<size_t>(part.w) * part.h * 6 / 10);
+    }
+}
+
+}  // namespace
