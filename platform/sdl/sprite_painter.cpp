@@ -149,23 +149,25 @@ bool SvgDeclaredSize(const std::string& svgText, engine::Vec2& size) {
 }
 
 bool IsOpaque(SDL_Surface* surface) {
-    if (!surface->format->Amask) return true;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    bool opaque = true;
     const SDL_PixelFormat* f = surface->format;
-    for (int y = 0; y < surface->h && opaque; ++y) {
+    if (!f->Amask) return true;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    // Every pixel ANDed together keeps the whole alpha mask only if each pixel has it; a row of
+    // 32-bit pixels is one tight loop (a full-window raster takes well under a millisecond).
+    Uint32 all = ~0u;
+    for (int y = 0; y < surface->h && (all & f->Amask) == f->Amask; ++y) {
         const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
         for (int x = 0; x < surface->w; ++x) {
             Uint32 pixel = 0;
-            std::memcpy(&pixel, row + x * f->BytesPerPixel, std::min<int>(4, f->BytesPerPixel));
-            if ((pixel & f->Amask) != f->Amask) {
-                opaque = false;
-                break;
-            }
+            if (f->BytesPerPixel == 4)
+                std::memcpy(&pixel, row + x * 4, 4);
+            else
+                std::memcpy(&pixel, row + x * f->BytesPerPixel, std::min<int>(4, f->BytesPerPixel));
+            all &= pixel;
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return opaque;
+    return (all & f->Amask) == f->Amask;
 }
 
 SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {

@@ -165,6 +165,36 @@ TEST(BandedRaster, SmallRastersAndMachinesOfOneOrTwoCoresUseOnePass) {
     EXPECT_EQ(frontend::RasterBands(2048, 64, 15), 2);  // bands of at least 32 rows
 }
 
+// A raster found opaque is drawn without blending, so one pixel short of full alpha anywhere,
+// in any pixel format, must be found.
+TEST(IsOpaque, FindsTheOnePixelThatIsNotFullyOpaque) {
+    struct Surface {
+        Uint32 format;
+        int width, height;
+        int x, y;  // the pixel given less than full alpha, or -1
+        bool opaque;
+    };
+    for (const Surface& c :
+         std::vector<Surface>{{SDL_PIXELFORMAT_RGBA32, 489, 870, -1, -1, true},
+                              {SDL_PIXELFORMAT_RGBA32, 489, 870, 488, 869, false},
+                              {SDL_PIXELFORMAT_ARGB8888, 7, 5, 0, 3, false},
+                              {SDL_PIXELFORMAT_ARGB4444, 9, 4, 8, 0, false},
+                              {SDL_PIXELFORMAT_ARGB4444, 9, 4, -1, -1, true},
+                              {SDL_PIXELFORMAT_RGB24, 5, 3, -1, -1, true}}) {
+        SCOPED_TRACE(std::string(SDL_GetPixelFormatName(c.format)) + " " + std::to_string(c.x) +
+                     "," + std::to_string(c.y));
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 0, c.format);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 50, 255));
+        if (c.x >= 0) {
+            SDL_Rect one{c.x, c.y, 1, 1};
+            SDL_FillRect(s, &one, SDL_MapRGBA(s->format, 200, 100, 50, 238));  // 14 of 15 in 4 bits
+        }
+        EXPECT_EQ(frontend::IsOpaque(s), c.opaque);
+        SDL_FreeSurface(s);
+    }
+}
+
 // SDL's allocator (which SDL_image's rasteriser uses), failing while armed every request of
 // 100 KiB up to 1 MiB: the 1.7 MB surface of a 489 x 870 raster is made, the 220 KB surfaces of
 // its eight bands are not, and SDL's own small bookkeeping goes on.
