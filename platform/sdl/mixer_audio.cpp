@@ -5,12 +5,66 @@
 #include <utility>
 
 #include "platform/engine/log.h"
+#include "platform/os/shared_library.h"
 
 namespace frontend {
+
+// SDL2_mixer's functions, bound by name once SDL has first opened its audio. The program does
+// not link SDL2_mixer, so the start does not load it and its decoders (fluidsynth and the rest);
+// the window opens the device only after its first frame. Each pointer has the type of the real
+// declaration.
+struct MixerApi {
+    os::SharedLibrary library;
+    decltype(&Mix_Init) init = nullptr;
+    decltype(&Mix_Quit) quit = nullptr;
+    decltype(&Mix_OpenAudio) openAudio = nullptr;
+    decltype(&Mix_CloseAudio) closeAudio = nullptr;
+    decltype(&Mix_AllocateChannels) allocateChannels = nullptr;
+    decltype(&Mix_ReserveChannels) reserveChannels = nullptr;
+    decltype(&Mix_GroupChannels) groupChannels = nullptr;
+    decltype(&Mix_GroupAvailable) groupAvailable = nullptr;
+    decltype(&Mix_GroupOldest) groupOldest = nullptr;
+    decltype(&Mix_HaltChannel) haltChannel = nullptr;
+    decltype(&Mix_Volume) volume = nullptr;
+    decltype(&Mix_PlayChannel) playChannel = nullptr;
+    decltype(&Mix_LoadWAV_RW) loadWav = nullptr;
+    decltype(&Mix_FreeChunk) freeChunk = nullptr;
+
+    // Loads the library and binds every function; false with library.error() saying why.
+    bool Load() {
+        os::SharedLibrary& l = library;
+        return l.Open("libSDL2_mixer-2.0.so.0") && l.Bind(init, "Mix_Init") &&
+               l.Bind(quit, "Mix_Quit") && l.Bind(openAudio, "Mix_OpenAudio") &&
+               l.Bind(closeAudio, "Mix_CloseAudio") &&
+               l.Bind(allocateChannels, "Mix_AllocateChannels") &&
+               l.Bind(reserveChannels, "Mix_ReserveChannels") &&
+               l.Bind(groupChannels, "Mix_GroupChannels") &&
+               l.Bind(groupAvailable, "Mix_GroupAvailable") &&
+               l.Bind(groupOldest, "Mix_GroupOldest") && l.Bind(haltChannel, "Mix_HaltChannel") &&
+               l.Bind(volume, "Mix_Volume") && l.Bind(playChannel, "Mix_PlayChannel") &&
+               l.Bind(loadWav, "Mix_LoadWAV_RW") && l.Bind(freeChunk, "Mix_FreeChunk");
+    }
+};
 
 namespace {
 
 constexpr int kOneShotGroup = 1;
+
+// SDL2_mixer, loaded by the first Open of the process (the main thread's), or null with `error`
+// saying why it cannot be loaded. Kept to the end of the process: SDL's audio thread runs the
+// library's mixer until the device closes.
+const MixerApi* LoadMixer(std::string& error) {
+    static std::string problem;
+    static const MixerApi* const api = []() -> const MixerApi* {
+        auto* table = new MixerApi;
+        if (table->Load()) return table;
+        problem = table->library.error();
+        delete table;
+        return nullptr;
+    }();
+    error = problem;
+    return api;
+}
 
 int MixVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
@@ -24,30 +78,36 @@ MixerAudio::~MixerAudio() { Close(); }
 
 bool MixerAudio::Open() {
     if (open_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::Log::Error(std::string("Audio device unavailable, running silent: ") +
-                           SDL_GetError());
-        GiveUp();
-        return false;
-    }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        engine::Log::Error(std::string("Audio device unavailable, running silent: ") +
-                           Mix_GetError());
-        Mix_Quit();
+    // SDL's audio first: with no sound device SDL2_mixer is not loaded at all.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Unavailable(SDL_GetError());
+    std::string problem;
+    mix_ = LoadMixer(problem);
+    if (!mix_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        GiveUp();
-        return false;
+        return Unavailable(problem);
     }
-    Mix_AllocateChannels(kLoopChannels + kOneShotChannels);
-    Mix_ReserveChannels(kLoopChannels);
-    Mix_GroupChannels(kLoopChannels, kLoopChannels + kOneShotChannels - 1, kOneShotGroup);
+    mix_->init(MIX_INIT_OGG);
+    if (mix_->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        problem = Mix_GetError();
+        mix_->quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return Unavailable(problem);
+    }
+    mix_->allocateChannels(kLoopChannels + kOneShotChannels);
+    mix_->reserveChannels(kLoopChannels);
+    mix_->groupChannels(kLoopChannels, kLoopChannels + kOneShotChannels - 1, kOneShotGroup);
     loopOwners_.assign(kLoopChannels, nullptr);
     open_ = true;
     closed_ = false;
     for (auto& [source, loop] : std::exchange(wanted_, {}))
         StartLoop(source, loop.clip, loop.volume);
     return true;
+}
+
+bool MixerAudio::Unavailable(const std::string& why) {
+    engine::Log::Error("Audio device unavailable, running silent: " + why);
+    GiveUp();
+    return false;
 }
 
 void MixerAudio::GiveUp() {
@@ -58,14 +118,14 @@ void MixerAudio::GiveUp() {
 void MixerAudio::Close() {
     GiveUp();
     if (!open_) return;
-    Mix_HaltChannel(-1);
+    mix_->haltChannel(-1);
     for (auto& [clip, chunk] : chunks_)
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk) mix_->freeChunk(chunk);
     chunks_.clear();
     loops_.clear();
     loopOwners_.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix_->closeAudio();
+    mix_->quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
 }
@@ -75,7 +135,7 @@ Mix_Chunk* MixerAudio::Chunk(const std::string& clip) {
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* chunk = nullptr;
     if (SDL_RWops* rw = assets_.Open(clip)) {
-        chunk = Mix_LoadWAV_RW(rw, 1);
+        chunk = mix_->loadWav(rw, 1);
         if (!chunk) Assets::ReportOnce(clip, std::string("cannot decode sound: ") + Mix_GetError());
     } else {
         Assets::ReportOnce(clip, "missing sound file " + assets_.Resolve(clip));
@@ -88,14 +148,14 @@ void MixerAudio::PlayOneShot(const std::string& clip, float volume) {
     if (!open_) return;
     Mix_Chunk* chunk = Chunk(clip);
     if (!chunk) return;
-    int channel = Mix_GroupAvailable(kOneShotGroup);
+    int channel = mix_->groupAvailable(kOneShotGroup);
     if (channel < 0) {
-        channel = Mix_GroupOldest(kOneShotGroup);
+        channel = mix_->groupOldest(kOneShotGroup);
         if (channel < 0) return;
-        Mix_HaltChannel(channel);
+        mix_->haltChannel(channel);
     }
-    Mix_Volume(channel, MixVolume(volume));
-    Mix_PlayChannel(channel, chunk, 0);
+    mix_->volume(channel, MixVolume(volume));
+    mix_->playChannel(channel, chunk, 0);
 }
 
 MixerAudio::WantedLoop* MixerAudio::Wanted(const void* source) {
@@ -125,24 +185,24 @@ void MixerAudio::StartLoop(const void* source, const std::string& clip, float vo
         *free = source;
         loops_[source] = channel;
     } else {
-        Mix_HaltChannel(channel);
+        mix_->haltChannel(channel);
     }
-    Mix_Volume(channel, MixVolume(volume));
-    if (chunk) Mix_PlayChannel(channel, chunk, -1);
+    mix_->volume(channel, MixVolume(volume));
+    if (chunk) mix_->playChannel(channel, chunk, -1);
 }
 
 void MixerAudio::StopLoop(const void* source) {
     std::erase_if(wanted_, [source](const auto& loop) { return loop.first == source; });
     auto it = loops_.find(source);
     if (it == loops_.end()) return;
-    Mix_HaltChannel(it->second);
+    mix_->haltChannel(it->second);
     loopOwners_[it->second] = nullptr;
     loops_.erase(it);
 }
 
 void MixerAudio::SetLoopVolume(const void* source, float volume) {
     if (WantedLoop* loop = Wanted(source)) loop->volume = volume;
-    if (int channel = LoopChannel(source); channel >= 0) Mix_Volume(channel, MixVolume(volume));
+    if (int channel = LoopChannel(source); channel >= 0) mix_->volume(channel, MixVolume(volume));
 }
 
 int MixerAudio::LoopChannel(const void* source) const {

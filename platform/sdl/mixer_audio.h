@@ -2,8 +2,9 @@
 // Sound through SDL_mixer, behind the engine's audio backend. One-shots play on a free channel of
 // the one-shot group (the oldest one is cut when all are busy); each looping source gets a
 // reserved channel of its own, so its volume and stop never touch other sounds. Clips (OGG or
-// WAV, asset paths) are decoded once and kept. When the audio device cannot be opened, Open logs
-// one error line and returns false, and the game runs silent.
+// WAV, asset paths) are decoded once and kept. SDL2_mixer itself is loaded by the first Open,
+// not at start. When it cannot be loaded or the audio device cannot be opened, Open logs one error
+// line and returns false, and the game runs silent.
 //
 // The device may open after sounds were asked for (the window opens it after its first frame,
 // since finding a sound server can take a tenth of a second): loops started before Open, with
@@ -22,6 +23,8 @@
 #include "platform/sdl/assets.h"
 
 namespace frontend {
+
+struct MixerApi;
 
 class MixerAudio : public engine::AudioBackend {
 public:
@@ -55,8 +58,11 @@ private:
     WantedLoop* Wanted(const void* source);
     // Forgets the loops waiting for the device and keeps no more (no device, or closed).
     void GiveUp();
+    // Logs why the device cannot be opened, gives up and returns false.
+    bool Unavailable(const std::string& why);
 
     Assets assets_;
+    const MixerApi* mix_ = nullptr;  // SDL2_mixer, from the first Open
     bool open_ = false;
     bool closed_ = false;  // failed to open or closed: loops asked for are not kept
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: cannot be loaded

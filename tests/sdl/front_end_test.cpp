@@ -21,6 +21,7 @@
 #include "platform/sdl/canvas_view.h"
 #include "platform/sdl/front_end.h"
 #include "platform/sdl/mixer_audio.h"
+#include "tests/support/sdl_window.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -263,10 +264,7 @@ TEST_F(FrontEndTest, WorkPostedFromAnotherThreadWakesTheLoopAtRest) {
 // first frame starts waits for it and plays once it opens, and the front end says it opened.
 TEST_F(FrontEndTest, OpensTheSoundDeviceAfterTheFirstFrameAndThenPlaysTheMusicStartedBefore) {
     engine::Application::ClearQuitRequest();
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
-    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    testsupport::UseOffscreenWindowWithSound();
     engine::AudioSource* music = nullptr;
     Recorder* recorder = nullptr;
     world->RegisterScene("Music", [&](engine::World& w) {
