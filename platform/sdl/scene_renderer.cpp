@@ -119,6 +119,18 @@ public:
         });
         return grew;
     }
+    // Unmarks every cell wholly inside the rectangle.
+    void RemoveInside(const SDL_Rect& r) {
+        if (Empty(r)) return;
+        const int c0 = (r.x + kRegionCell - 1) / kRegionCell, c1 = (r.x + r.w) / kRegionCell;
+        const int r0 = (r.y + kRegionCell - 1) / kRegionCell, r1 = (r.y + r.h) / kRegionCell;
+        for (int row = std::max(r0, 0); row < std::min(r1, rows_); ++row)
+            for (int column = std::max(c0, 0); column < std::min(c1, columns_); ++column) {
+                uint8_t& cell = marked_[static_cast<size_t>(row) * columns_ + column];
+                count_ -= cell;
+                cell = 0;
+            }
+    }
     bool Touches(const SDL_Rect& r) {
         bool touches = false;
         Visit(r, [&](uint8_t& cell) { touches = touches || cell; });
@@ -190,11 +202,16 @@ std::vector<SDL_Rect> ChangedRegion(const std::vector<SceneRenderer::DrawOp>& be
                                     const SDL_Rect& output) {
     Cells cells(output);
     if (before.size() == now.size()) {
+        size_t after = 0;  // the operations from here on did not change
         for (size_t i = 0; i < now.size(); ++i) {
             if (SameOp(before[i], now[i])) continue;
             AddOp(cells, before[i]);
             AddOp(cells, now[i]);
+            after = i + 1;
         }
+        // What an unchanged operation above every change covers with opaque pixels shows it,
+        // as before.
+        for (size_t i = after; i < now.size(); ++i) cells.RemoveInside(now[i].opaque);
     } else {
         const size_t shorter = std::min(before.size(), now.size());
         size_t first = 0, last = 0;
@@ -300,6 +317,7 @@ void SceneRenderer::Record(DrawOp op) {
     }
     op.bounds = Intersection(op.bounds, op.clip);
     if (Empty(op.bounds)) return;  // draws nothing
+    op.opaque = Intersection(op.opaque, op.bounds);
     ops_.push_back(op);
 }
 
@@ -500,7 +518,7 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
                        std::min(rasterW / deviceW, rasterH / deviceH);
         if (auto* e = sprites_.RoundedRect(Pixels(rasterW), Pixels(rasterH),
                                            static_cast<int>(std::lround(radius))))
-            Draw(e->texture, m, -w / 2, -h / 2, w, h, color, false);
+            Draw(e->texture, m, -w / 2, -h / 2, w, h, color, false, &e->opaque);
         return;
     }
     engine::Vec2 natural;
@@ -544,7 +562,7 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
         }
     }
     if (auto* e = sprites_.Picture(sprite, Pixels(rasterW), Pixels(rasterH)))
-        Draw(e->texture, m, -w / 2, -h / 2, w, h, color, false);
+        Draw(e->texture, m, -w / 2, -h / 2, w, h, color, false, &e->opaque);
 }
 
 void SceneRenderer::DrawLabel(const engine::GameObject& object, const engine::Affine& m,
@@ -614,7 +632,8 @@ bool SceneRenderer::FillRect(const engine::Affine& m, float width, float height,
 }
 
 void SceneRenderer::Draw(SDL_Texture* texture, const engine::Affine& m, float left, float bottom,
-                         float width, float height, engine::Color color, bool snap) {
+                         float width, float height, engine::Color color, bool snap,
+                         const SDL_Rect* opaque) {
     if (!texture) return;
     float sx = m.ScaleX(), sy = m.ScaleY();
     bool mirrored = m.a * m.d - m.b * m.c < 0;
@@ -659,6 +678,15 @@ void SceneRenderer::Draw(SDL_Texture* texture, const engine::Affine& m, float le
     op.color = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
     // Opaque art at full alpha needs no blending.
     op.blend = color.a >= 1 && IsMarkedOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (opaque && !Empty(*opaque) && color.a >= 1 && std::abs(angle) < 1e-3 && !mirrored) {
+        // Copied pixel for pixel: its opaque part covers what lies under it (a pixel less on
+        // each side, for the renderer's rounding).
+        int tw = 0, th = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        if (static_cast<int>(dst.w) == tw && static_cast<int>(dst.h) == th)
+            op.opaque = {static_cast<int>(dst.x) + opaque->x + 1,
+                         static_cast<int>(dst.y) + opaque->y + 1, opaque->w - 2, opaque->h - 2};
+    }
     Record(op);
 }
 

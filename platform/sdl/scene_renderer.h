@@ -93,6 +93,7 @@ public:
         // Where within its bounds it can draw anything, when that is known more finely (the
         // parts of a turned picture that are not transparent); empty: all of its bounds.
         std::vector<SDL_Rect> cover;
+        SDL_Rect opaque{};  // device pixels it covers with opaque ones, within its bounds
     };
 
 private:
@@ -117,7 +118,7 @@ private:
     bool FillRect(const engine::Affine& m, float width, float height, engine::Color color);
     // Draws `texture` over the local rectangle (left, bottom, width, height) of the transform.
     void Draw(SDL_Texture* texture, const engine::Affine& m, float left, float bottom, float width,
-              float height, engine::Color color, bool snap);
+              float height, engine::Color color, bool snap, const SDL_Rect* opaque = nullptr);
     // The frame around the focused button, in canvas units outside its rectangle.
     void DrawFocusMark();
     // The raster size to use for `value` this frame (see the class comment).
@@ -169,7 +170,8 @@ inline constexpr int kRegionCell = 16;
 // Where `now` draws differently from `before`, within `output`: every cell of a grid of
 // kRegionCell-pixel squares that an operation which changed draws in, before or after
 // (operations in the same places are compared in pairs; otherwise all but the common first and
-// last ones count as changed), and every cell of each inexact operation that touches one of
+// last ones count as changed), less the cells an unchanged operation drawn after every change
+// covers with opaque pixels, and every cell of each inexact operation that touches one of
 // those. Returned as rectangles that do not overlap (runs of cells along each row of cells, rows
 // with the same runs merged; the one rectangle around them all when an inexact operation is in
 // it, so that it is drawn in one piece), clipped to the output; none when nothing changed.

@@ -170,6 +170,39 @@ bool IsOpaque(SDL_Surface* surface) {
     return (all & f->Amask) == f->Amask;
 }
 
+SDL_Rect OpaqueCore(SDL_Surface* surface) {
+    const SDL_PixelFormat* f = surface->format;
+    if (!f->Amask) return {0, 0, surface->w, surface->h};
+    if (f->BytesPerPixel != 4 || surface->w <= 0 || surface->h <= 0) return {0, 0, 0, 0};
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {0, 0, 0, 0};
+    auto opaque = [&](int x, int y) {
+        Uint32 pixel = 0;
+        std::memcpy(&pixel, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4,
+                    4);
+        return (pixel & f->Amask) == f->Amask;
+    };
+    // The opaque run through the centre of the middle row, then every row above and below that
+    // is opaque all along it.
+    SDL_Rect core{0, 0, 0, 0};
+    const int cx = surface->w / 2, cy = surface->h / 2;
+    if (opaque(cx, cy)) {
+        int left = cx, right = cx + 1;
+        while (left > 0 && opaque(left - 1, cy)) --left;
+        while (right < surface->w && opaque(right, cy)) ++right;
+        auto rowOpaque = [&](int y) {
+            for (int x = left; x < right; ++x)
+                if (!opaque(x, y)) return false;
+            return true;
+        };
+        int top = cy, bottom = cy + 1;
+        while (top > 0 && rowOpaque(top - 1)) --top;
+        while (bottom < surface->h && rowOpaque(bottom)) ++bottom;
+        core = {left, top, right - left, bottom - top};
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return core;
+}
+
 SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), static_cast<int>(svgText.size()));
     if (!rw) return nullptr;
@@ -299,9 +332,11 @@ SpritePainter::~SpritePainter() {
 
 int SpritePainter::Clamp(int pixels) const { return std::clamp(pixels, 1, maxTexture_); }
 
-SDL_Texture* SpritePainter::Upload(SDL_Surface* surface) {
+SDL_Texture* SpritePainter::Upload(SDL_Surface* surface, SDL_Rect* opaquePart) {
     if (!surface) return nullptr;
     bool opaque = IsOpaque(surface);
+    if (opaquePart)
+        *opaquePart = opaque ? SDL_Rect{0, 0, surface->w, surface->h} : OpaqueCore(surface);
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!t) return nullptr;
@@ -357,8 +392,9 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
         std::string key = "bitmap|" + sprite;
         if (auto* e = cache_.Find(key)) return e;
         SDL_RWops* rw = SDL_RWFromConstMem(src->bytes.data(), static_cast<int>(src->bytes.size()));
-        SDL_Texture* t = Upload(rw ? IMG_Load_RW(rw, 1) : nullptr);
-        return t ? cache_.Insert(key, t) : nullptr;
+        SDL_Rect opaque{};
+        SDL_Texture* t = Upload(rw ? IMG_Load_RW(rw, 1) : nullptr, &opaque);
+        return t ? cache_.Insert(key, t, opaque) : nullptr;
     }
     width = Clamp(width);
     height = Clamp(height);
@@ -369,13 +405,14 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
     k = std::min(k, maxTexture_ / std::max(src->natural.x, src->natural.y));
     int rasterWidth = Clamp(static_cast<int>(std::lround(src->natural.x * k)));
     int bands = RasterBands(rasterWidth, static_cast<int>(std::ceil(src->natural.y * k)), cores_);
-    SDL_Texture* t = Upload(RasterizeSvgInBands(src->bytes, rasterWidth, bands));
+    SDL_Rect opaque{};
+    SDL_Texture* t = Upload(RasterizeSvgInBands(src->bytes, rasterWidth, bands), &opaque);
     if (!t) {
         Assets::ReportOnce(sprite, std::string("cannot rasterise SVG: ") + IMG_GetError());
         src->ok = false;
         return nullptr;
     }
-    return cache_.Insert(key, t);
+    return cache_.Insert(key, t, opaque);
 }
 
 const SpritePainter::Turning* SpritePainter::Turned(const void* who, const std::string& sprite,
@@ -480,8 +517,9 @@ const TextureCache::Entry* SpritePainter::RoundedRect(int width, int height, int
                       h + "\" viewBox=\"0 0 " + w + " " + h + "\"><rect x=\"0\" y=\"0\" width=\"" +
                       w + "\" height=\"" + h + "\" rx=\"" + r + "\" ry=\"" + r +
                       "\" fill=\"#ffffff\"/></svg>";
-    SDL_Texture* t = Upload(RasterizeSvg(svg, width, height));
-    return t ? cache_.Insert(key, t) : nullptr;
+    SDL_Rect opaque{};
+    SDL_Texture* t = Upload(RasterizeSvg(svg, width, height), &opaque);
+    return t ? cache_.Insert(key, t, opaque) : nullptr;
 }
 
 const TextureCache::Entry* SpritePainter::FocusRing(int width, int height, int radius, int light,

@@ -69,7 +69,9 @@ private:
         engine::Vec2 natural{};
     };
     Source* Load(const std::string& sprite);
-    SDL_Texture* Upload(SDL_Surface* surface);
+    // Makes a texture of the surface (freed) and stamps it; `opaquePart`, when given, receives
+    // the part of it found all opaque (OpaqueCore).
+    SDL_Texture* Upload(SDL_Surface* surface, SDL_Rect* opaquePart = nullptr);
     int Clamp(int pixels) const;
 
     SDL_Renderer* renderer_;
@@ -95,6 +97,11 @@ private:
 
 // Whether every pixel of the surface is fully opaque (a surface without alpha is).
 bool IsOpaque(SDL_Surface* surface);
+
+// A rectangle of the surface whose pixels are all opaque: the opaque run through the middle of
+// its middle row, as far up and down as every row is opaque all along it (the whole surface when
+// it has no alpha; none when its middle pixel is not opaque or it is not 32 bits a pixel).
+SDL_Rect OpaqueCore(SDL_Surface* surface);
 
 // Rasterises SVG text at a size (SDL_image keeps its aspect: the result fits the box; a zero
 // height scales by the width alone). Null on failure.

@@ -43,7 +43,8 @@ const TextureCache::Entry* TextureCache::Find(const std::string& key) {
     return &it->second->entry;
 }
 
-const TextureCache::Entry* TextureCache::Insert(const std::string& key, SDL_Texture* texture) {
+const TextureCache::Entry* TextureCache::Insert(const std::string& key, SDL_Texture* texture,
+                                                SDL_Rect opaque) {
     auto old = map_.find(key);
     if (old != map_.end()) {
         bytes_ -= old->second->bytes;
@@ -53,6 +54,7 @@ const TextureCache::Entry* TextureCache::Insert(const std::string& key, SDL_Text
     }
     Entry entry{texture};
     SDL_QueryTexture(texture, nullptr, nullptr, &entry.width, &entry.height);
+    entry.opaque = opaque;
     size_t bytes = static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
     lru_.push_front({key, entry, bytes, frame_, transientInserts_});
     map_[key] = lru_.begin();

@@ -34,6 +34,7 @@ public:
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
+        SDL_Rect opaque{};  // texture pixels known to be all opaque (may be none)
     };
 
     explicit TextureCache(size_t budgetBytes) : budget_(budgetBytes) {}
@@ -43,8 +44,9 @@ public:
 
     // The entry under `key`, marked as used this frame, or null.
     const Entry* Find(const std::string& key);
-    // Takes ownership of `texture` (which may not be null) and returns its entry.
-    const Entry* Insert(const std::string& key, SDL_Texture* texture);
+    // Takes ownership of `texture` (which may not be null) and returns its entry; `opaque` is
+    // the part of it known to be all opaque.
+    const Entry* Insert(const std::string& key, SDL_Texture* texture, SDL_Rect opaque = {});
     // Ends a frame: drops transient entries not used in it, then evicts beyond the budget.
     void EndFrame();
     // Entries inserted from now on are transient (or not).

@@ -35,6 +35,13 @@ engine::Image& AddImage(engine::GameObject& o, const std::string& sprite, Color 
     return image;
 }
 
+// Whether a device pixel lies in the changed region.
+bool Contains(const std::vector<SDL_Rect>& rects, SDL_Point p) {
+    for (const SDL_Rect& r : rects)
+        if (SDL_PointInRect(&p, &r)) return true;
+    return false;
+}
+
 // The changed region's area, in pixels.
 long Area(const std::vector<SDL_Rect>& rects) {
     long area = 0;
@@ -185,9 +192,12 @@ TEST_F(RetainedRenderTest, EveryFrameShowsWhatDrawingItWholeGives) {
         std::vector<SDL_Rect> changed = Render();
         ASSERT_TRUE(ShowsTheWholeFrame());
         if (onlyTheRay && frame > 2) {
-            // Under the popup only where the ray is, before or after: not the whole window.
+            // Under the popup only where the ray is, before or after: not the whole window, and
+            // not under the opaque panel above it until the panel is see-through.
             EXPECT_LT(Area(changed), static_cast<long>(kWidth) * kHeight / 2);
             EXPECT_GT(Area(changed), 0);
+            const SDL_Point panelCentre{kWidth / 2, kHeight / 2};
+            EXPECT_EQ(Contains(changed, panelCentre), frame > 24);
         }
     }
 }
