@@ -286,7 +286,7 @@ const std::vector<SDL_Rect>& SceneRenderer::Render(const engine::World& world) {
 
 void SceneRenderer::Record(DrawOp op) {
     op.clip = clip_;
-    if (op.texture) {
+    if (op.texture && !op.turn) {
         op.serial = TextureSerial(op.texture);
         int tw = op.from.w, th = op.from.h;
         if (Empty(op.from)) SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th);
@@ -321,7 +321,35 @@ void SceneRenderer::Record(DrawOp op) {
     ops_.push_back(op);
 }
 
+void SceneRenderer::ResolveTurns() {
+    for (size_t i = 0; i < ops_.size(); ++i) {
+        DrawOp& op = ops_[i];
+        if (!op.turn) continue;
+        std::vector<SDL_Rect> hidden;
+        for (size_t j = i + 1; j < ops_.size(); ++j)
+            if (!Empty(ops_[j].opaque)) hidden.push_back(ops_[j].opaque);
+        const PendingTurn& t = *op.turn;
+        SDL_Rect dst;
+        const auto* e = sprites_.Turned(t.who, t.sprite, t.width, t.height, t.degrees, t.centre,
+                                        t.visible, hidden, dst);
+        if (!e) {
+            op.bounds = {0, 0, 0, 0};  // nothing to draw
+            continue;
+        }
+        op.texture = e->texture;
+        op.serial = TextureSerial(e->texture);
+        op.from = {0, 0, e->width, e->height};
+        op.cover = e->covered;
+        for (SDL_Rect& r : op.cover) {
+            r.x += dst.x;
+            r.y += dst.y;
+        }
+    }
+    std::erase_if(ops_, [](const DrawOp& op) { return Empty(op.bounds); });
+}
+
 void SceneRenderer::Carry(const SDL_Rect& output) {
+    ResolveTurns();
     changed_.clear();
     if (!retained_) {
         Replay(0, ops_.size(), output);
@@ -541,22 +569,18 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
                                static_cast<int>(std::floor(view_.top)),
                                static_cast<int>(std::ceil(view_.width)) + 1,
                                static_cast<int>(std::ceil(view_.height)) + 1};
-        SDL_Rect part{0, 0, -1, -1};
-        auto* e = sprites_.Turned(who, sprite, Pixels(rasterW), Pixels(rasterH), degrees, centre,
-                                  visible, part);
-        if (!e && part.w == 0) return;  // turned art wholly outside the canvas
-        if (e) {
+        SDL_Rect part{0, 0, 0, 0};
+        if (sprites_.PlaceTurned(sprite, Pixels(rasterW), Pixels(rasterH), degrees, centre, visible,
+                                 part)) {
+            if (Empty(part)) return;  // turned art wholly outside the canvas
+            // Turned once the whole frame is written down (Carry), so that the parts the
+            // pictures drawn over it hide need not be turned.
             DrawOp op;
-            op.texture = e->texture;
-            op.from = {0, 0, e->width, e->height};
             op.to = {static_cast<float>(part.x), static_cast<float>(part.y),
                      static_cast<float>(part.w), static_cast<float>(part.h)};
             op.color = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
-            op.cover = e->covered;
-            for (SDL_Rect& r : op.cover) {
-                r.x += part.x;
-                r.y += part.y;
-            }
+            op.turn = std::make_shared<const PendingTurn>(PendingTurn{
+                who, sprite, Pixels(rasterW), Pixels(rasterH), degrees, centre, visible});
             Record(std::move(op));
             return;
         }

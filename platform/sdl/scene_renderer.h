@@ -31,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,6 +76,15 @@ public:
     // The letterbox of the last render.
     const CanvasView& view() const { return view_; }
 
+    // Turned art, turned when the frame's operations are all known (SpritePainter::Turned).
+    struct PendingTurn {
+        const void* who;
+        std::string sprite;
+        int width, height;
+        float degrees;
+        engine::Vec2 centre;
+        SDL_Rect visible;
+    };
     // One drawing operation: a texture copied (texture set) or a plain fill (texture null).
     struct DrawOp {
         SDL_Texture* texture = nullptr;
@@ -94,6 +104,8 @@ public:
         // parts of a turned picture that are not transparent); empty: all of its bounds.
         std::vector<SDL_Rect> cover;
         SDL_Rect opaque{};  // device pixels it covers with opaque ones, within its bounds
+        // Turned art whose texture is made when the frame is carried out (then set above).
+        std::shared_ptr<const PendingTurn> turn;
     };
 
 private:
@@ -125,6 +137,8 @@ private:
     float Settle(const void* who, int channel, float value);
     // Writes down an operation (its clip is the current one).
     void Record(DrawOp op);
+    // Turns the frame's turned art, each with what the opaque pictures over it hide.
+    void ResolveTurns();
     // Carries out the frame's operations where they changed and sets changed_.
     void Carry(const SDL_Rect& output);
     // Carries out `ops[from, to)` clipped to `area`.

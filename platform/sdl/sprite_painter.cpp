@@ -415,29 +415,49 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
     return cache_.Insert(key, t, opaque);
 }
 
-const SpritePainter::Turning* SpritePainter::Turned(const void* who, const std::string& sprite,
-                                                    int width, int height, float degrees,
-                                                    engine::Vec2 centre, const SDL_Rect& visible,
-                                                    SDL_Rect& dst) {
+bool SpritePainter::PlaceTurned(const std::string& sprite, int width, int height, float degrees,
+                                engine::Vec2 centre, const SDL_Rect& visible, SDL_Rect& dst,
+                                SDL_Rect* part) {
+    dst = {0, 0, 0, 0};
     Source* src = Load(sprite);
-    if (!src || !src->svg) return nullptr;
-    width = Clamp(width);
-    height = Clamp(height);
+    if (!src || !src->svg) return false;
     int fullWidth = 0, fullHeight = 0;
-    TurnedBounds(width, height, degrees, fullWidth, fullHeight);
+    TurnedBounds(Clamp(width), Clamp(height), degrees, fullWidth, fullHeight);
     const SDL_Rect full{static_cast<int>(std::lround(centre.x - fullWidth / 2.f)),
                         static_cast<int>(std::lround(centre.y - fullHeight / 2.f)), fullWidth,
                         fullHeight};
-    if (!SDL_IntersectRect(&full, &visible, &dst)) {
-        dst = {0, 0, 0, 0};
+    if (!SDL_IntersectRect(&full, &visible, &dst)) dst = {0, 0, 0, 0};
+    if (part) *part = {dst.x - full.x, dst.y - full.y, dst.w, dst.h};
+    return true;
+}
+
+const SpritePainter::Turning* SpritePainter::Turned(const void* who, const std::string& sprite,
+                                                    int width, int height, float degrees,
+                                                    engine::Vec2 centre, const SDL_Rect& visible,
+                                                    const std::vector<SDL_Rect>& hidden,
+                                                    SDL_Rect& dst) {
+    SDL_Rect part;
+    if (!PlaceTurned(sprite, width, height, degrees, centre, visible, dst, &part) || dst.w <= 0 ||
+        dst.h <= 0)
         return nullptr;
+    Source* src = Load(sprite);
+    width = Clamp(width);
+    height = Clamp(height);
+    // What will not show, relative to the part.
+    std::vector<SDL_Rect> unseen;
+    for (const SDL_Rect& r : hidden) {
+        SDL_Rect in;
+        if (SDL_IntersectRect(&r, &dst, &in))
+            unseen.push_back({in.x - dst.x, in.y - dst.y, in.w, in.h});
     }
-    const SDL_Rect part{dst.x - full.x, dst.y - full.y, dst.w, dst.h};
     const std::string uprightKey =
         sprite + "|" + std::to_string(width) + "x" + std::to_string(height);
-    const std::string key = uprightKey + "|" + std::to_string(degrees) + "|" +
-                            std::to_string(part.x) + "," + std::to_string(part.y) + "," +
-                            std::to_string(part.w) + "x" + std::to_string(part.h);
+    std::string key = uprightKey + "|" + std::to_string(degrees) + "|" + std::to_string(part.x) +
+                      "," + std::to_string(part.y) + "," + std::to_string(part.w) + "x" +
+                      std::to_string(part.h);
+    for (const SDL_Rect& r : unseen)
+        key += "|" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) +
+               "x" + std::to_string(r.h);
     TurnedSlot& slot = turned_[who];
     slot.used = true;
     if (slot.entry.texture && slot.key == key) return &slot.entry;
@@ -475,7 +495,7 @@ const SpritePainter::Turning* SpritePainter::Turned(const void* who, const std::
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(slot.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
-    slot.upright->Turn(degrees, part, pixels, pitch, slot.entry.covered);
+    slot.upright->Turn(degrees, part, pixels, pitch, slot.entry.covered, unseen);
     SDL_UnlockTexture(slot.texture);
     StampTexture(slot.texture, false);
     slot.entry.texture = slot.texture;

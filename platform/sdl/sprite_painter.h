@@ -31,16 +31,24 @@ public:
     // A texture of the whole picture meant to be drawn at `width` x `height` device pixels: an SVG
     // is rasterised to cover that box (then stretched to it); a bitmap is returned as loaded.
     const TextureCache::Entry* Picture(const std::string& sprite, int width, int height);
-    // The SVG picture turned by `degrees` (clockwise on screen) about its centre, which lies at
-    // device point `centre`; `width` x `height` is the picture's device size before turning.
-    // The picture is rasterised upright once for its size and turned from that raster
-    // (TurnableRaster), only the part of the turned picture inside `visible` (device pixels); `dst`
-    // says where that part goes and the entry's width and height its size at the top left of the
-    // entry's texture. Turning a kept raster costs a fraction of rasterising the art anew or of SDL
-    // turning a raster in software, and a picture larger than the window (the reward's ray) is
-    // turned only where it shows. One slot per drawer `who`, updated when the angle, size or
-    // visible part changes and freed at the end of a frame in which the drawer drew nothing; null
-    // for a bitmap, when nothing of it is visible, or on failure.
+    // Where the SVG picture turned by `degrees` (clockwise on screen) about its centre, which
+    // lies at device point `centre`, shows: `dst` receives the part of its turned bounds inside
+    // `visible` (device pixels; empty when none is), and `part` the same relative to those bounds.
+    // `width` x `height` is the picture's device size before turning. False when the picture
+    // cannot be turned this way (a bitmap, or one that cannot be loaded).
+    bool PlaceTurned(const std::string& sprite, int width, int height, float degrees,
+                     engine::Vec2 centre, const SDL_Rect& visible, SDL_Rect& dst,
+                     SDL_Rect* part = nullptr);
+    // The picture so placed, turned. It is rasterised upright once for its size and turned from
+    // that raster (TurnableRaster), only the part inside `visible` and not wholly inside one of
+    // the `hidden` device rectangles (covered by opaque pictures drawn over it, so that what is
+    // drawn there would not show); `dst` is as PlaceTurned says and the result's width and
+    // height the part's size at the top left of its texture. Turning a kept raster costs a
+    // fraction of rasterising the art anew or of SDL turning a raster in software, and a picture
+    // larger than the window (the reward's ray) is turned only where it shows. One slot per
+    // drawer `who`, updated when the angle, size, visible part or hidden rectangles change and
+    // freed at the end of a frame in which the drawer drew nothing; null when nothing of it is
+    // visible or on failure.
     // `covered` is where in `dst` the picture has pixels that are not transparent.
     struct Turning {
         SDL_Texture* texture = nullptr;
@@ -50,7 +58,7 @@ public:
     };
     const Turning* Turned(const void* who, const std::string& sprite, int width, int height,
                           float degrees, engine::Vec2 centre, const SDL_Rect& visible,
-                          SDL_Rect& dst);
+                          const std::vector<SDL_Rect>& hidden, SDL_Rect& dst);
     // Frees the turned slots of drawers that drew nothing since the last call.
     void EndFrame();
     // A white rectangle of the given device size with corners of `radius` pixels.

@@ -131,7 +131,8 @@ bool TurnableRaster::Occupied(int x0, int y0, int x1, int y1) const {
 }
 
 void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int outPitch,
-                          std::vector<SDL_Rect>& covered) const {
+                          std::vector<SDL_Rect>& covered,
+                          const std::vector<SDL_Rect>& hidden) const {
     // What the last turn drew is cleared; everything else of `out` is transparent already.
     for (const SDL_Rect& r : covered)
         for (int y = r.y; y < r.y + r.h; ++y)
@@ -182,6 +183,12 @@ void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int ou
         const int blockRows = std::min(kBlock, part.h - by);
         for (int bx = 0; bx < part.w; bx += kBlock) {
             const int blockColumns = std::min(kBlock, part.w - bx);
+            const SDL_Rect block{bx, by, blockColumns, blockRows};
+            if (std::any_of(hidden.begin(), hidden.end(), [&](const SDL_Rect& r) {
+                    return r.x <= block.x && r.y <= block.y && r.x + r.w >= block.x + block.w &&
+                           r.y + r.h >= block.y + block.h;
+                }))
+                continue;
             double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
             for (int corner = 0; corner < 4; ++corner) {
                 const double px = bx + (corner & 1 ? blockColumns - 1 : 0);

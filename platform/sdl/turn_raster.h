@@ -28,9 +28,10 @@ public:
     // with `outPitch` bytes a row, at least `part.w` x `part.h` of them; pixels the picture does
     // not cover are transparent. `out` must be transparent outside the rectangles `covered`
     // holds on entry (what the last turn into it drew; none for a cleared `out`), and on return
-    // `covered` holds rectangles, not overlapping, outside which every pixel of `out` is.
+    // `covered` holds rectangles, not overlapping, outside which every pixel of `out` is. Blocks
+    // of `out` wholly inside one of the `hidden` rectangles (of `out`) may be left transparent.
     void Turn(float degrees, const SDL_Rect& part, void* out, int outPitch,
-              std::vector<SDL_Rect>& covered) const;
+              std::vector<SDL_Rect>& covered, const std::vector<SDL_Rect>& hidden = {}) const;
 
 private:
     static constexpr int kCell = 4;    // texels a side of an occupancy cell

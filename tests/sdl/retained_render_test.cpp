@@ -191,6 +191,14 @@ TEST_F(RetainedRenderTest, EveryFrameShowsWhatDrawingItWholeGives) {
         world->Step(kFrame);
         std::vector<SDL_Rect> changed = Render();
         ASSERT_TRUE(ShowsTheWholeFrame());
+        if (frame == 6) {
+            // What the opaque panel hides of the ray is left out of the turn: the same pixels as
+            // a whole frame in which nothing is opaque (an alpha just under 1 draws at 255).
+            auto& face = *panel->GetComponent<engine::Image>();
+            face.color.a = 0.9999f;
+            EXPECT_TRUE(ShowsTheWholeFrame());
+            face.color.a = 1;
+        }
         if (onlyTheRay && frame > 2) {
             // Under the popup only where the ray is, before or after: not the whole window, and
             // not under the opaque panel above it until the panel is see-through.

@@ -271,4 +271,36 @@ TEST_F(FailingBands, APictureThatCannotBeRasterisedIsReportedOnceAndNotDrawn) {
     SDL_FreeSurface(target);
 }
 
+// The opaque core of a raster holds only opaque pixels and most of a rounded panel; a surface
+// without alpha is opaque whole, one with a see-through middle has none.
+TEST(OpaqueCore, HoldsOnlyOpaquePixels) {
+    std::string svg;
+    ASSERT_TRUE(frontend::Assets(TM_ASSET_DIR).Read("art/panel.svg", svg));
+    SDL_Surface* panel = frontend::RasterizeSvg(svg, 363, 318);
+    ASSERT_TRUE(panel);
+    const SDL_Rect core = frontend::OpaqueCore(panel);
+    EXPECT_GT(core.w * core.h, panel->w * panel->h / 2);
+    for (int y = core.y; y < core.y + core.h; ++y)
+        for (int x = core.x; x < core.x + core.w; ++x) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel, static_cast<Uint8*>(panel->pixels) + y * panel->pitch + x * 4, 4);
+            ASSERT_EQ(pixel & panel->format->Amask, panel->format->Amask) << x << "," << y;
+        }
+    SDL_FreeSurface(panel);
+
+    SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, 8, 6, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_TRUE(plain);
+    const SDL_Rect whole = frontend::OpaqueCore(plain);
+    EXPECT_TRUE(whole.x == 0 && whole.y == 0 && whole.w == 8 && whole.h == 6);
+    SDL_FreeSurface(plain);
+
+    SDL_Surface* ring = SDL_CreateRGBSurfaceWithFormat(0, 9, 9, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(ring);
+    SDL_FillRect(ring, nullptr, SDL_MapRGBA(ring->format, 255, 255, 255, 255));
+    SDL_Rect hole{3, 3, 3, 3};
+    SDL_FillRect(ring, &hole, SDL_MapRGBA(ring->format, 0, 0, 0, 0));
+    EXPECT_EQ(frontend::OpaqueCore(ring).w, 0);
+    SDL_FreeSurface(ring);
+}
+
 }  // namespace

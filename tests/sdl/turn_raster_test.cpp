@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,14 +158,20 @@ TEST(TurnableRaster, MatchesTheVectorRasteriserWithinLinearFiltering) {
     }
 }
 
-// A turn into pixels a last turn drew clears what that one drew, so the result is what a turn
-// into cleared pixels gives; nothing is drawn outside the rectangles it reports.
-TEST(TurnableRaster, EachTurnClearsTheLastAndReportsWhereItDrew) {
+// The reward's ray rasterised upright at 400 x 400 pixels; null when it cannot be.
+std::unique_ptr<TurnableRaster> Ray400() {
     const std::string svg = ReadFile(std::string(TM_ASSET_DIR) + "/art/ray.svg");
     int w = 0, h = 0;
     Surface flat(frontend::RasterizeSvg(frontend::TurnSvg(svg, 400, 400, 0, w, h), 400, 400));
-    ASSERT_TRUE(flat);
-    TurnableRaster raster(*flat);
+    return flat ? std::make_unique<TurnableRaster>(*flat) : nullptr;
+}
+
+// A turn into pixels a last turn drew clears what that one drew, so the result is what a turn
+// into cleared pixels gives; nothing is drawn outside the rectangles it reports.
+TEST(TurnableRaster, EachTurnClearsTheLastAndReportsWhereItDrew) {
+    const std::unique_ptr<TurnableRaster> ray = Ray400();
+    ASSERT_TRUE(ray);
+    const TurnableRaster& raster = *ray;
     // A window-sized buffer the turns are written into, cut by a canvas 300 pixels wide.
     constexpr int kBufferW = 320, kBufferH = 600;
     std::vector<uint32_t> buffer(static_cast<size_t>(kBufferW) * kBufferH, 0);
@@ -200,6 +207,39 @@ TEST(TurnableRaster, EachTurnClearsTheLastAndReportsWhereItDrew) {
         const auto area = static_cast<size_t>(std::count(inside.begin(), inside.end(), 1));
         EXPECT_LT(area, static_cast<size_t>(part.w) * part.h * 6 / 10);
     }
+}
+
+// What opaque pictures over turned art hide need not be turned: blocks wholly inside a hidden
+// rectangle stay transparent, and every pixel outside the hidden rectangles is as without them.
+TEST(TurnableRaster, LeavesWhatOpaquePicturesHideTransparent) {
+    const std::unique_ptr<TurnableRaster> ray = Ray400();
+    ASSERT_TRUE(ray);
+    const TurnableRaster& raster = *ray;
+    int w = 0, h = 0;
+    const float degrees = 23.4f;
+    frontend::TurnedBounds(400, 400, degrees, w, h);
+    const SDL_Rect part{0, 0, w, h};
+    std::vector<uint32_t> whole(static_cast<size_t>(w) * h, 0), hiding = whole;
+    std::vector<SDL_Rect> covered, coveredHiding;
+    raster.Turn(degrees, part, whole.data(), w * 4, covered);
+    // A panel over the centre, off the block grid.
+    const SDL_Rect panel{w / 2 - 101, h / 2 - 77, 203, 151};
+    raster.Turn(degrees, part, hiding.data(), w * 4, coveredHiding, {panel});
+    size_t inkHidden = 0, inkWhole = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            const SDL_Point p{x, y};
+            if (!SDL_PointInRect(&p, &panel)) {
+                ASSERT_EQ(hiding[i], whole[i]) << "pixel " << x << "," << y;
+                continue;
+            }
+            inkHidden += (hiding[i] >> 24) != 0;
+            inkWhole += (whole[i] >> 24) != 0;
+        }
+    }
+    EXPECT_GT(inkWhole, 1000u);
+    EXPECT_LT(inkHidden, inkWhole / 4);  // all but the blocks along the panel's edges are left
 }
 
 }  // namespace
