@@ -8,14 +8,13 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/game.h"
 #include "data/constant.h"
+#include "main_window.h"
 #include "platform/engine/host.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/world.h"
 #include "platform/headless/headless_host.h"
-#include "platform/sdl/front_end.h"
 #include "puzzle/word_game_manager.h"
 
 int main() {
@@ -30,13 +29,8 @@ int main() {
     engine::Prefs::SetInt("STAR", 5);
 
     engine::World world;
-    tilemoor::RegisterScenes(world);
-    if (!world.LoadScene("Main")) return 2;
     frontend::FrontEnd frontEnd;
-    frontend::FrontEndOptions options;
-    options.assetDir = TM_ASSET_DIR;
-    options.audio = false;
-    if (!frontEnd.Open(options)) return 1;
+    if (int failed = bench::OpenMainWindow(world, frontEnd)) return failed;
     world.Step(1.0 / 60);
     world.Step(1.0 / 60);
     auto* game = tilemoor::WordGameManager::instance;
