@@ -1,5 +1,9 @@
 #include "platform/sdl/sprite_painter.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
@@ -211,6 +215,17 @@ SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {
     return surface;
 }
 
+unsigned UsableCores() {
+#ifdef __linux__
+    // The processors this process may run on (taskset, a container's cpuset), not all online.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 int RasterBands(int width, int height, unsigned cores) {
     // Measured on bg_*.svg at 489 x 870 (docs/performance.md): a band costs a parse of the whole
     // document, so two cores gain nothing and more than eight bands gain little; below about
@@ -313,7 +328,7 @@ SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int band
 SpritePainter::SpritePainter(SDL_Renderer* renderer, const Assets& assets, TextureCache& cache)
     : renderer_(renderer), assets_(assets), cache_(cache) {
     maxTexture_ = MaxTextureSide(renderer_);
-    cores_ = std::thread::hardware_concurrency();
+    cores_ = UsableCores();
     if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
         SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
         white_ = SDL_CreateTextureFromSurface(renderer_, s);

@@ -122,6 +122,10 @@ SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height);
 // rule of its own) and `bands` <= 1 are rasterised in one pass.
 SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int bands);
 
+// How many processors this process may run on (its affinity; all online ones where that cannot be
+// read): what RasterBands is given.
+unsigned UsableCores();
+
 // How many bands a width x height raster is made in on a machine with `cores` cores: one for small
 // rasters and on one or two cores, where the threads would cost more than they save.
 int RasterBands(int width, int height, unsigned cores);

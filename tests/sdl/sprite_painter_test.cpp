@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/engine/log.h"
@@ -245,7 +244,7 @@ TEST_F(FailingBands, ABandThatFailsFailsTheWholeRasterWithItsError) {
 }
 
 TEST_F(FailingBands, APictureThatCannotBeRasterisedIsReportedOnceAndNotDrawn) {
-    if (frontend::RasterBands(489, 870, std::thread::hardware_concurrency()) == 1)
+    if (frontend::RasterBands(489, 870, frontend::UsableCores()) == 1)
         GTEST_SKIP() << "rasters are made in one pass on this machine";
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(target, nullptr);
