@@ -48,6 +48,7 @@ const TextureCache::Entry* TextureCache::Insert(const std::string& key, SDL_Text
     auto old = map_.find(key);
     if (old != map_.end()) {
         bytes_ -= old->second->bytes;
+        transients_ -= old->second->transient;
         SDL_DestroyTexture(old->second->entry.texture);
         lru_.erase(old->second);
         map_.erase(old);
@@ -59,13 +60,16 @@ const TextureCache::Entry* TextureCache::Insert(const std::string& key, SDL_Text
     lru_.push_front({key, entry, bytes, frame_, transientInserts_});
     map_[key] = lru_.begin();
     bytes_ += bytes;
+    transients_ += transientInserts_;
     return &lru_.front().entry;
 }
 
 void TextureCache::EndFrame() {
-    for (auto it = lru_.begin(); it != lru_.end();) {
+    // Only a frame with transient entries walks the entries (most frames have none).
+    for (auto it = lru_.begin(); transients_ > 0 && it != lru_.end();) {
         if (it->transient && it->frame != frame_) {
             bytes_ -= it->bytes;
+            --transients_;
             SDL_DestroyTexture(it->entry.texture);
             map_.erase(it->key);
             it = lru_.erase(it);
@@ -76,6 +80,7 @@ void TextureCache::EndFrame() {
     while (bytes_ > budget_ && !lru_.empty() && lru_.back().frame != frame_) {
         Slot& slot = lru_.back();
         bytes_ -= slot.bytes;
+        transients_ -= slot.transient;
         SDL_DestroyTexture(slot.entry.texture);
         map_.erase(slot.key);
         lru_.pop_back();

@@ -68,6 +68,7 @@ private:
     std::unordered_map<std::string, std::list<Slot>::iterator> map_;
     size_t budget_;
     size_t bytes_ = 0;
+    size_t transients_ = 0;  // transient entries held
     uint64_t frame_ = 0;
     bool transientInserts_ = false;
 };

@@ -65,4 +65,25 @@ TEST_F(TextureCacheTest, TransientEntriesGoWithTheFirstFrameThatDoesNotUseThem) 
     EXPECT_EQ(cache.bytes(), 1024u);
 }
 
+// Transient entries are still told apart after others replace or evict some of them: a kept
+// entry under a transient one's key stays, and a later transient one still goes.
+TEST_F(TextureCacheTest, TransientEntriesGoAfterReplacementsAndEvictions) {
+    frontend::TextureCache cache(2 * 1024);
+    cache.SetTransientInserts(true);
+    for (const char* key : {"a", "b", "c"}) cache.Insert(key, Make());
+    cache.SetTransientInserts(false);
+    cache.Insert("a", Make());  // kept now, under the same key
+    cache.EndFrame();           // over budget, but everything was used in this frame
+    cache.EndFrame();           // b and c go (transient, unused); a stays within the budget
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_NE(cache.Find("a"), nullptr);
+    cache.SetTransientInserts(true);
+    cache.Insert("d", Make());
+    cache.SetTransientInserts(false);
+    cache.EndFrame();
+    cache.EndFrame();
+    EXPECT_EQ(cache.Find("d"), nullptr);
+    EXPECT_EQ(cache.bytes(), 1024u);
+}
+
 }  // namespace
