@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "platform/engine/log.h"
 
@@ -318,7 +319,7 @@ void SceneRenderer::Record(DrawOp op) {
     op.bounds = Intersection(op.bounds, op.clip);
     if (Empty(op.bounds)) return;  // draws nothing
     op.opaque = Intersection(op.opaque, op.bounds);
-    ops_.push_back(op);
+    ops_.push_back(std::move(op));
 }
 
 void SceneRenderer::ResolveTurns() {

@@ -193,10 +193,16 @@ SDL_Rect OpaqueCore(SDL_Surface* surface) {
         int left = cx, right = cx + 1;
         while (left > 0 && opaque(left - 1, cy)) --left;
         while (right < surface->w && opaque(right, cy)) ++right;
+        // The row's pixels ANDed together keep the whole alpha mask only if each has it.
         auto rowOpaque = [&](int y) {
-            for (int x = left; x < right; ++x)
-                if (!opaque(x, y)) return false;
-            return true;
+            const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+            Uint32 all = ~0u;
+            for (int x = left; x < right; ++x) {
+                Uint32 pixel = 0;
+                std::memcpy(&pixel, row + x * 4, 4);
+                all &= pixel;
+            }
+            return (all & f->Amask) == f->Amask;
         };
         int top = cy, bottom = cy + 1;
         while (top > 0 && rowOpaque(top - 1)) --top;
@@ -349,9 +355,15 @@ int SpritePainter::Clamp(int pixels) const { return std::clamp(pixels, 1, maxTex
 
 SDL_Texture* SpritePainter::Upload(SDL_Surface* surface, SDL_Rect* opaquePart) {
     if (!surface) return nullptr;
-    bool opaque = IsOpaque(surface);
-    if (opaquePart)
-        *opaquePart = opaque ? SDL_Rect{0, 0, surface->w, surface->h} : OpaqueCore(surface);
+    // One scan when the opaque part is wanted: the whole surface is opaque when its core is all
+    // of it (the core says nothing of formats other than 32 bits a pixel).
+    bool opaque = false;
+    if (opaquePart) {
+        *opaquePart = OpaqueCore(surface);
+        opaque = opaquePart->w == surface->w && opaquePart->h == surface->h;
+    }
+    if (!opaque && (!opaquePart || surface->format->BytesPerPixel != 4)) opaque = IsOpaque(surface);
+    if (opaque && opaquePart) *opaquePart = {0, 0, surface->w, surface->h};
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!t) return nullptr;
