@@ -17,15 +17,9 @@
 // an animation does not rasterise anew every frame; once the size holds still the exact size is
 // used again.
 //
-// A frame is first written down as a list of drawing operations, then carried out. In a window
-// drawn by SDL's software renderer, whose pixels stay from one frame to the next, only what
-// changed is drawn again: the operations are compared with the last frame's, and only the cells
-// (ChangedRegion) where those that differ draw are redrawn (every operation that touches them,
-// clipped to them) and shown.
-// A frame in which nothing changed draws and shows nothing. When the first operations stay the
-// same while a later one changes frame after frame (the screen under a popup whose ray turns),
-// what they draw is kept in one window-sized layer and copied instead of drawn again. The pixels
-// are those a full redraw gives; Invalidate forces one. A GPU renderer draws every frame whole.
+// A frame is first written down as a list of drawing operations, then carried out by its
+// FrameDifference (platform/sdl/frame_difference.h): in a window drawn by SDL's software renderer,
+// only what changed since the last frame; a GPU renderer draws every frame whole.
 
 #include <SDL2/SDL.h>
 
@@ -40,6 +34,7 @@
 #include "platform/engine/world.h"
 #include "platform/sdl/assets.h"
 #include "platform/sdl/canvas_view.h"
+#include "platform/sdl/frame_difference.h"
 #include "platform/sdl/sprite_painter.h"
 #include "platform/sdl/text_painter.h"
 #include "platform/sdl/texture_cache.h"
@@ -61,7 +56,6 @@ inline constexpr float kPressTint = 0.86f;
 class SceneRenderer : private engine::Painter {
 public:
     SceneRenderer(SDL_Renderer* renderer, std::string assetDir);
-    ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
@@ -70,43 +64,14 @@ public:
     // presents them.
     const std::vector<SDL_Rect>& Render(const engine::World& world);
     // The next render draws the whole output (its pixels were lost, or shown elsewhere).
-    void Invalidate() { invalid_ = true; }
+    void Invalidate() { frame_.Invalidate(); }
     // Whether only changed pixels are drawn (SDL's software renderer drawing into a window).
-    bool retained() const { return retained_; }
+    bool retained() const { return frame_.retained(); }
     // The letterbox of the last render.
     const CanvasView& view() const { return view_; }
 
-    // Turned art, turned when the frame's operations are all known (SpritePainter::Turned).
-    struct PendingTurn {
-        const void* who;
-        std::string sprite;
-        int width, height;
-        float degrees;
-        engine::Vec2 centre;
-        SDL_Rect visible;
-    };
-    // One drawing operation: a texture copied (texture set) or a plain fill (texture null).
-    struct DrawOp {
-        SDL_Texture* texture = nullptr;
-        uint64_t serial = 0;  // the texture's pixels (TextureSerial)
-        SDL_Rect from{};      // source rectangle; empty for the whole texture
-        SDL_FRect to{};
-        double angle = 0;  // degrees clockwise about `pivot` (relative to `to`), if turning
-        SDL_FPoint pivot{};
-        SDL_RendererFlip flip = SDL_FLIP_NONE;
-        bool turning = false;  // drawn through SDL's turning copy (which also mirrors)
-        SDL_Color color{};     // colour and alpha modulation, or the fill colour
-        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        SDL_Rect clip{};    // device clip rectangle
-        SDL_Rect bounds{};  // the device pixels it can touch, within the clip
-        bool exact = true;  // clipping it anywhere gives the same pixels inside the clip
-        // Where within its bounds it can draw anything, when that is known more finely (the
-        // parts of a turned picture that are not transparent); empty: all of its bounds.
-        std::vector<SDL_Rect> cover;
-        SDL_Rect opaque{};  // device pixels it covers with opaque ones, within its bounds
-        // Turned art whose texture is made when the frame is carried out (then set above).
-        std::shared_ptr<const PendingTurn> turn;
-    };
+    using PendingTurn = frontend::PendingTurn;
+    using DrawOp = frontend::DrawOp;
 
 private:
     // Keeps SDL_ttf initialised for as long as the painters hold fonts.
@@ -139,10 +104,6 @@ private:
     void Record(DrawOp op);
     // Turns the frame's turned art, each with what the opaque pictures over it hide.
     void ResolveTurns();
-    // Carries out the frame's operations where they changed and sets changed_.
-    void Carry(const SDL_Rect& output);
-    // Carries out `ops[from, to)` clipped to `area`.
-    void Replay(size_t from, size_t to, const SDL_Rect& area);
 
     TtfSession ttf_;
     SDL_Renderer* renderer_;
@@ -164,34 +125,12 @@ private:
     const engine::GameObject* focusObject_ = nullptr;
     engine::Affine focusTransform_{};
     std::unordered_map<const void*, std::array<float, 2>> previous_, current_;
-    // The frame being written down, the last one carried out, and the first operations of a
-    // frame that `layer_` holds drawn.
-    std::vector<DrawOp> ops_, last_, layerOps_;
+    // The frame being written down, and what carries it out.
+    std::vector<DrawOp> ops_;
     SDL_Rect clip_{};  // the current clip while the frame is written down
     SDL_Rect output_{};
-    std::vector<SDL_Rect> changed_;
-    SDL_Texture* layer_ = nullptr;
-    size_t lastPrefix_ = 0;  // how many operations the last frame shared with the one before
-    bool retained_ = false;
-    bool invalid_ = true;
+    FrameDifference frame_;
 };
-
-// Whether two operations draw the same pixels (everything but what is derived from them).
-bool SameOp(const SceneRenderer::DrawOp& a, const SceneRenderer::DrawOp& b);
-
-// The side, in device pixels, of the cells a changed region is made of.
-inline constexpr int kRegionCell = 16;
-// Where `now` draws differently from `before`, within `output`: every cell of a grid of
-// kRegionCell-pixel squares that an operation which changed draws in, before or after
-// (operations in the same places are compared in pairs; otherwise all but the common first and
-// last ones count as changed), less the cells an unchanged operation drawn after every change
-// covers with opaque pixels, and every cell of each inexact operation that touches one of
-// those. Returned as rectangles that do not overlap (runs of cells along each row of cells, rows
-// with the same runs merged; the one rectangle around them all when an inexact operation is in
-// it, so that it is drawn in one piece), clipped to the output; none when nothing changed.
-std::vector<SDL_Rect> ChangedRegion(const std::vector<SceneRenderer::DrawOp>& before,
-                                    const std::vector<SceneRenderer::DrawOp>& now,
-                                    const SDL_Rect& output);
 
 // The smallest step of the raster ladder (2^(k/8)) that is at least `value`.
 float LadderCeil(float value);

@@ -1,0 +1,101 @@
+#pragma once
+// The frame difference: a frame is written down as a list of drawing operations (DrawOp), then
+// carried out into an SDL renderer's output. Where the output keeps its pixels from one frame to
+// the next (SDL's software renderer drawing into a window), only what changed is drawn again: the
+// operations are compared with the last frame's, and only the cells (ChangedRegion) where those
+// that differ draw are redrawn (every operation that touches them, clipped to them) and shown. A
+// frame in which nothing changed draws and shows nothing. When the first operations stay the
+// same while a later one changes frame after frame (the screen under a popup whose ray turns),
+// what they draw is kept in one window-sized layer and copied instead of drawn again. The pixels
+// are those a full redraw gives; Invalidate forces one. Elsewhere every frame is drawn whole.
+
+#include <SDL2/SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/math.h"
+
+namespace frontend {
+
+// Turned art, turned when the frame's operations are all known (SpritePainter::Turned).
+struct PendingTurn {
+    const void* who;
+    std::string sprite;
+    int width, height;
+    float degrees;
+    engine::Vec2 centre;
+    SDL_Rect visible;
+};
+// One drawing operation: a texture copied (texture set) or a plain fill (texture null).
+struct DrawOp {
+    SDL_Texture* texture = nullptr;
+    uint64_t serial = 0;  // the texture's pixels (TextureSerial)
+    SDL_Rect from{};      // source rectangle; empty for the whole texture
+    SDL_FRect to{};
+    double angle = 0;  // degrees clockwise about `pivot` (relative to `to`), if turning
+    SDL_FPoint pivot{};
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    bool turning = false;  // drawn through SDL's turning copy (which also mirrors)
+    SDL_Color color{};     // colour and alpha modulation, or the fill colour
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_Rect clip{};    // device clip rectangle
+    SDL_Rect bounds{};  // the device pixels it can touch, within the clip
+    bool exact = true;  // clipping it anywhere gives the same pixels inside the clip
+    // Where within its bounds it can draw anything, when that is known more finely (the
+    // parts of a turned picture that are not transparent); empty: all of its bounds.
+    std::vector<SDL_Rect> cover;
+    SDL_Rect opaque{};  // device pixels it covers with opaque ones, within its bounds
+    // Turned art whose texture is made when the frame is carried out (then set above).
+    std::shared_ptr<const PendingTurn> turn;
+};
+
+// Whether two operations draw the same pixels (everything but what is derived from them).
+bool SameOp(const DrawOp& a, const DrawOp& b);
+
+// The side, in device pixels, of the cells a changed region is made of.
+inline constexpr int kRegionCell = 16;
+// Where `now` draws differently from `before`, within `output`: every cell of a grid of
+// kRegionCell-pixel squares that an operation which changed draws in, before or after
+// (operations in the same places are compared in pairs; otherwise all but the common first and
+// last ones count as changed), less the cells an unchanged operation drawn after every change
+// covers with opaque pixels, and every cell of each inexact operation that touches one of
+// those. Returned as rectangles that do not overlap (runs of cells along each row of cells, rows
+// with the same runs merged; the one rectangle around them all when an inexact operation is in
+// it, so that it is drawn in one piece), clipped to the output; none when nothing changed.
+std::vector<SDL_Rect> ChangedRegion(const std::vector<DrawOp>& before,
+                                    const std::vector<DrawOp>& now, const SDL_Rect& output);
+
+class FrameDifference {
+public:
+    // `retained`: the output keeps its pixels between frames, so only changes are drawn.
+    FrameDifference(SDL_Renderer* renderer, bool retained);
+    ~FrameDifference();
+    FrameDifference(const FrameDifference&) = delete;
+    FrameDifference& operator=(const FrameDifference&) = delete;
+
+    // Carries out the frame's operations `ops` where they changed and returns the device
+    // rectangles that changed; `ops` is left holding an earlier frame's operations.
+    const std::vector<SDL_Rect>& Carry(std::vector<DrawOp>& ops, const SDL_Rect& output);
+    // The next frame draws the whole output.
+    void Invalidate() { invalid_ = true; }
+    bool retained() const { return retained_; }
+
+private:
+    // Carries out `ops[from, to)` clipped to `area`.
+    void Replay(const std::vector<DrawOp>& ops, size_t from, size_t to, const SDL_Rect& area);
+
+    SDL_Renderer* renderer_;
+    // The last frame carried out, and the first operations of a frame that `layer_` holds drawn.
+    std::vector<DrawOp> last_, layerOps_;
+    std::vector<SDL_Rect> changed_;
+    SDL_Texture* layer_ = nullptr;
+    size_t lastPrefix_ = 0;  // how many operations the last frame shared with the one before
+    bool retained_;
+    bool invalid_ = true;
+};
+
+}  // namespace frontend
