@@ -102,12 +102,9 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     return code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Before any thread starts: SIGTERM, SIGINT and SIGHUP end the run as a normal quit does.
-    os::WatchStopSignals();
-    Options options;
+// Reads the command line into `options`; the exit code when the run ends here (help, version, a
+// usage error).
+std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     CLI::App cli{"Tilemoor: spell four-tile words in English or Hindi.", "tilemoor"};
     cli.set_version_flag("--version", std::string("tilemoor ") + TM_VERSION);
     cli.add_flag("--headless", options.headless, "Run without a window, driven by --script");
@@ -140,6 +137,176 @@ int main(int argc, char** argv) {
         std::cerr << "tilemoor: --script runs only with --headless\n";
         return 2;
     }
+    return std::nullopt;
+}
+
+// The data folder of the run and what guards it.
+struct DataFolder {
+    std::optional<os::ScratchDir> scratch;  // headless without --data-dir; removed at the end
+    fs::path path;
+    bool usable = false;
+    std::string error;  // why it is not usable
+    std::optional<os::DataFolderLock> lock;
+};
+
+// Chooses, makes and locks the data folder; the exit code when another game holds it.
+std::optional<int> OpenDataFolder(const Options& options, DataFolder& folder) {
+    folder.path = options.dataDir;
+    if (folder.path.empty()) {
+        if (options.headless) {
+            folder.scratch.emplace();
+            folder.path = folder.scratch->path();
+        } else {
+            folder.path = os::DefaultDataDir();
+        }
+    }
+    const bool existed = !folder.path.empty() && fs::exists(folder.path);
+    folder.usable = os::EnsureDirectory(folder.path, &folder.error);
+    // The player's record is private: a folder the game makes, and its own default folder, are
+    // readable by the user only. A folder given with --data-dir that existed keeps its rights.
+    if (folder.usable && (!existed || options.dataDir.empty())) os::MakePrivate(folder.path);
+    // One game per data folder, for the life of the process; checked before anything in the
+    // folder (log files, record) is touched.
+    if (folder.usable) {
+        folder.lock.emplace(folder.path);
+        if (folder.lock->state() == os::DataFolderLock::State::Taken) {
+            std::cerr << "tilemoor: " << folder.lock->reason() << "; this one exits\n";
+            if (options.headless) return 2;
+            frontend::ShowStartError("Tilemoor is already running",
+                                     "Tilemoor is already running: " + folder.lock->reason() +
+                                         ".\nSwitch to the open game window to play on.");
+            return 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// Installs the log's sinks: the data folder's log files and the --log-out file; false when that
+// file cannot be written.
+bool InstallLogs(const Options& options, const DataFolder& folder, engine::HostScope& host) {
+    host.AdoptLogSinks(os::InstallDesktopLogSinks(folder.path, !options.headless));
+    if (!options.logOut.empty()) {
+        auto sink = os::InstallLogFile(options.logOut, os::FileLogSink::Mode::Truncate);
+        if (!sink) {
+            std::cerr << "tilemoor: cannot write the log file '" << options.logOut << "'\n";
+            return false;
+        }
+        host.AdoptLogSinks({*sink});
+    }
+    return true;
+}
+
+// Says in the log what the data folder could not give: progress kept, or its lock.
+void LogDataFolderState(const DataFolder& folder) {
+    // Without a usable data folder the game still runs; the record then lives in memory only.
+    if (!folder.usable)
+        engine::Log::Error("The data folder '" + folder.path.string() + "' cannot be used (" +
+                           folder.error + "); progress will not be kept");
+
+    if (folder.lock && folder.lock->state() == os::DataFolderLock::State::Unavailable)
+        engine::Log::Info("The data folder is not locked (" + folder.lock->reason() + ")");
+}
+
+// Where the run's analytics reports go: every report is stamped once and goes to the event log
+// in the data folder, to the --events-out file and, from the window, to the uploader.
+struct Reports {
+    std::unique_ptr<os::JsonLinesFile> eventsOut;
+    std::unique_ptr<os::JsonLinesFile> eventLog;
+    std::string installId;
+    std::unique_ptr<desktop::AnalyticsUploader> uploader;
+    int sink = -1;
+};
+
+// Opens the --events-out file; false when it cannot be written.
+bool OpenEventsOut(const Options& options, Reports& reports) {
+    if (options.eventsOut.empty()) return true;
+    std::string error;
+    reports.eventsOut = os::JsonLinesFile::Open(options.eventsOut, true, 0, &error);
+    if (!reports.eventsOut) {
+        std::cerr << "tilemoor: cannot write the events file '" << options.eventsOut << "' ("
+                  << error << ")\n";
+        return false;
+    }
+    return true;
+}
+
+// Opens the event log and the uploader and starts taking the run's reports.
+void StartReports(const Options& options, const DataFolder& folder,
+                  const tilemoor::Settings& settings, Reports& reports) {
+    reports.installId = os::NewUuid();
+    if (folder.usable) {
+        reports.installId = os::LoadOrCreateInstallId(folder.path);
+        std::string error;
+        reports.eventLog = os::JsonLinesFile::Open(folder.path / os::kEventLogFileName, false,
+                                                   os::kEventLogBytes, &error);
+        if (!reports.eventLog)
+            engine::Log::Error("Cannot write the event log in the data folder (" + error +
+                               "); reports are not kept");
+    }
+    // Reports leave the machine only from the window, with a configured collector and key.
+    if (!options.headless && folder.usable && !settings.analytics.url.empty() &&
+        !settings.analytics.apiKey.empty()) {
+        desktop::UploadConfig upload;
+        upload.url = settings.analytics.url;
+        upload.apiKey = settings.analytics.apiKey;
+        upload.queueDir = folder.path / "upload-queue";
+        std::string error;
+        reports.uploader = desktop::AnalyticsUploader::Start(upload, &error);
+        if (!reports.uploader) engine::Log::Error("Analytics upload is off: " + error);
+    }
+    reports.sink = engine::Analytics::AddSink([&reports](const engine::AnalyticsEvent& event) {
+        if (reports.eventsOut) reports.eventsOut->Append(os::AutomationLine(event));
+        os::StampedEvent stamped = os::Stamp(event, reports.installId);
+        if (reports.eventLog) reports.eventLog->Append(os::EventLogLine(stamped));
+        if (reports.uploader) reports.uploader->Enqueue(stamped);
+    });
+}
+
+// Stops taking reports and sends what the uploader still holds, for a few seconds at most.
+void StopReports(Reports& reports) {
+    engine::Analytics::RemoveSink(reports.sink);
+    reports.uploader.reset();
+}
+
+// Hands the settings that game code reads as process-wide values to it.
+void ApplySettings(const tilemoor::Settings& settings) {
+    tilemoor::Constant::URL_RATE = settings.store.rateUrl;
+    tilemoor::Constant::URL_DOWNLOAD = settings.store.downloadUrl;
+    tilemoor::Constant::CONTACT_EMAIL = settings.contact.email;
+    tilemoor::Constant::ART_SITE = settings.contact.artSite;
+    tilemoor::Constant::SHOW_MEANINGS = settings.game.showMeanings;
+    tilemoor::Ads::appId = settings.ads.appId;
+    tilemoor::Ads::rewardedUnitId = settings.ads.rewardedUnitId;
+}
+
+// Runs the game in the window until it is closed.
+int RunWindowed(const Options& options, const fs::path& assetDir, const fs::path& configFile,
+                engine::HostScope& host, bool progressKept, bool recordDamaged,
+                const tilemoor::Settings& settings) {
+    tilemoor::WindowRun run{.seed = options.seed,
+                            .assetDir = assetDir.string(),
+                            .windowFile = configFile.has_parent_path()
+                                              ? configFile.parent_path() / tilemoor::kWindowFileName
+                                              : fs::path(),
+                            .progressKept = progressKept,
+                            .recordDamaged = recordDamaged,
+                            .ads = settings.ads,
+                            .remoteConfig = settings.remoteConfig};
+    // Return reminders through the desktop's notifications, for as long as the window runs.
+    desktop::DesktopReminders reminders;
+    host.SetNotifications(&reminders);
+    int code = tilemoor::RunWindow(run, host);
+    host.SetNotifications(nullptr);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before any thread starts: SIGTERM, SIGINT and SIGHUP end the run as a normal quit does.
+    os::WatchStopSignals();
+    Options options;
+    if (auto exit = ParseOptions(argc, argv, options)) return *exit;
 
     std::string assetError;
     fs::path assetDir = os::LocateAssetDir(options.assets, os::ExecutableDir(), &assetError);
@@ -148,140 +315,35 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::optional<os::ScratchDir> scratch;
+    DataFolder folder;
     // The host bundle of the run: log sinks, preference store, then the front's services and
     // sound device, all removed when it ends (before the scratch folder goes).
     engine::HostScope host;
-    fs::path dataDir = options.dataDir;
-    if (dataDir.empty()) {
-        if (options.headless) {
-            scratch.emplace();
-            dataDir = scratch->path();
-        } else {
-            dataDir = os::DefaultDataDir();
-        }
-    }
-    std::string dataDirError;
-    const bool existed = !dataDir.empty() && fs::exists(dataDir);
-    bool dataDirUsable = os::EnsureDirectory(dataDir, &dataDirError);
-    // The player's record is private: a folder the game makes, and its own default folder, are
-    // readable by the user only. A folder given with --data-dir that existed keeps its rights.
-    if (dataDirUsable && (!existed || options.dataDir.empty())) os::MakePrivate(dataDir);
-    // One game per data folder, for the life of the process; checked before anything in the
-    // folder (log files, record) is touched.
-    std::optional<os::DataFolderLock> lock;
-    if (dataDirUsable) {
-        lock.emplace(dataDir);
-        if (lock->state() == os::DataFolderLock::State::Taken) {
-            std::cerr << "tilemoor: " << lock->reason() << "; this one exits\n";
-            if (options.headless) return 2;
-            frontend::ShowStartError("Tilemoor is already running",
-                                     "Tilemoor is already running: " + lock->reason() +
-                                         ".\nSwitch to the open game window to play on.");
-            return 1;
-        }
-    }
-    host.AdoptLogSinks(os::InstallDesktopLogSinks(dataDir, !options.headless));
-    if (!options.logOut.empty()) {
-        auto sink = os::InstallLogFile(options.logOut, os::FileLogSink::Mode::Truncate);
-        if (!sink) {
-            std::cerr << "tilemoor: cannot write the log file '" << options.logOut << "'\n";
-            return 2;
-        }
-        host.AdoptLogSinks({*sink});
-    }
-    std::unique_ptr<os::JsonLinesFile> eventsOut;
-    if (!options.eventsOut.empty()) {
-        std::string error;
-        eventsOut = os::JsonLinesFile::Open(options.eventsOut, true, 0, &error);
-        if (!eventsOut) {
-            std::cerr << "tilemoor: cannot write the events file '" << options.eventsOut << "' ("
-                      << error << ")\n";
-            return 2;
-        }
-    }
-    // Without a usable data folder the game still runs; the record then lives in memory only.
-    if (!dataDirUsable)
-        engine::Log::Error("The data folder '" + dataDir.string() + "' cannot be used (" +
-                           dataDirError + "); progress will not be kept");
-
-    if (lock && lock->state() == os::DataFolderLock::State::Unavailable)
-        engine::Log::Info("The data folder is not locked (" + lock->reason() + ")");
+    if (auto exit = OpenDataFolder(options, folder)) return *exit;
+    if (!InstallLogs(options, folder, host)) return 2;
+    Reports reports;
+    if (!OpenEventsOut(options, reports)) return 2;
+    LogDataFolderState(folder);
 
     fs::path configFile = options.config.empty()
                               ? os::DefaultConfigDir() / tilemoor::Settings::kFileName
                               : fs::path(options.config);
     tilemoor::Settings settings = tilemoor::Settings::Load(configFile);
 
-    auto store = os::SqlitePrefStore::Open(dataDir);
+    auto store = os::SqlitePrefStore::Open(folder.path);
     host.SetPrefs(store.get());
+    StartReports(options, folder, settings, reports);
+    ApplySettings(settings);
 
-    // Every analytics report is stamped once and goes to the event log in the data folder and
-    // to the --events-out file.
-    std::unique_ptr<os::JsonLinesFile> eventLog;
-    std::string installId = os::NewUuid();
-    if (dataDirUsable) {
-        installId = os::LoadOrCreateInstallId(dataDir);
-        std::string error;
-        eventLog = os::JsonLinesFile::Open(dataDir / os::kEventLogFileName, false,
-                                           os::kEventLogBytes, &error);
-        if (!eventLog)
-            engine::Log::Error("Cannot write the event log in the data folder (" + error +
-                               "); reports are not kept");
-    }
-    // Reports leave the machine only from the window, with a configured collector and key.
-    std::unique_ptr<desktop::AnalyticsUploader> uploader;
-    if (!options.headless && dataDirUsable && !settings.analytics.url.empty() &&
-        !settings.analytics.apiKey.empty()) {
-        desktop::UploadConfig upload;
-        upload.url = settings.analytics.url;
-        upload.apiKey = settings.analytics.apiKey;
-        upload.queueDir = dataDir / "upload-queue";
-        std::string error;
-        uploader = desktop::AnalyticsUploader::Start(upload, &error);
-        if (!uploader) engine::Log::Error("Analytics upload is off: " + error);
-    }
-    int eventSink = engine::Analytics::AddSink([&](const engine::AnalyticsEvent& event) {
-        if (eventsOut) eventsOut->Append(os::AutomationLine(event));
-        os::StampedEvent stamped = os::Stamp(event, installId);
-        if (eventLog) eventLog->Append(os::EventLogLine(stamped));
-        if (uploader) uploader->Enqueue(stamped);
-    });
-
-    tilemoor::Constant::URL_RATE = settings.store.rateUrl;
-    tilemoor::Constant::URL_DOWNLOAD = settings.store.downloadUrl;
-    tilemoor::Constant::CONTACT_EMAIL = settings.contact.email;
-    tilemoor::Constant::ART_SITE = settings.contact.artSite;
-    tilemoor::Constant::SHOW_MEANINGS = settings.game.showMeanings;
-    tilemoor::Ads::appId = settings.ads.appId;
-    tilemoor::Ads::rewardedUnitId = settings.ads.rewardedUnitId;
-
-    const bool progressKept = dataDirUsable && store->Persistent();
+    const bool progressKept = folder.usable && store->Persistent();
     const bool recordDamaged = !store->DamagedSetAside().empty();
-    int code = 0;
-    if (options.headless) {
-        code = RunHeadless(options, dataDir, assetDir, host, progressKept, recordDamaged, settings);
-    } else {
-        tilemoor::WindowRun run{
-            .seed = options.seed,
-            .assetDir = assetDir.string(),
-            .windowFile = configFile.has_parent_path()
-                              ? configFile.parent_path() / tilemoor::kWindowFileName
-                              : fs::path(),
-            .progressKept = progressKept,
-            .recordDamaged = recordDamaged,
-            .ads = settings.ads,
-            .remoteConfig = settings.remoteConfig};
-        // Return reminders through the desktop's notifications, for as long as the window runs.
-        desktop::DesktopReminders reminders;
-        host.SetNotifications(&reminders);
-        code = tilemoor::RunWindow(run, host);
-        host.SetNotifications(nullptr);
-    }
+    int code = options.headless ? RunHeadless(options, folder.path, assetDir, host, progressKept,
+                                              recordDamaged, settings)
+                                : RunWindowed(options, assetDir, configFile, host, progressKept,
+                                              recordDamaged, settings);
     if (int signal = os::StopSignal())
         engine::Log::Info("Stopped by signal " + std::to_string(signal) + "; quitting as asked");
-    engine::Analytics::RemoveSink(eventSink);
-    uploader.reset();  // sends what is queued, for a few seconds at most
+    StopReports(reports);
     host.SetPrefs(nullptr);
     return code;
 }
