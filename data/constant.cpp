@@ -81,13 +81,13 @@ const std::array<std::string, 22> Constant::HOME_ENGLISH = Rows<22>({
     {12, "Language"},
     {13, "Rate"},
     {14, "Share"},
-    {15, "Crdits"},  // credits button; the caption is spelled exactly so
+    {15, "Credits"},  // credits button
     {16, "Challenge"},
-    {17, "Not enough star"},  // watch-ad popup message
-    {18, "Watch Ad & Play"},  // watch-ad popup button
-    {19, "Watch"},            // watch-ad popup
-    {20, "Theme"},            // theme button
-    {21, "Theme"},            // theme popup title
+    {17, "Not enough stars"},  // watch-ad popup message
+    {18, "Watch Ad & Play"},   // watch-ad popup button
+    {19, "Watch"},             // watch-ad popup
+    {20, "Theme"},             // theme button
+    {21, "Theme"},             // theme popup title
 });
 
 const std::array<std::string, 22> Constant::HOME_HINDI = Rows<22>({
