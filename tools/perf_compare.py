@@ -1,19 +1,31 @@
 #!/usr/bin/env python3
-"""Measures Tilemoor and a peer game side by side in a virtual X display, as a player starts them.
+"""Measures Tilemoor beside the floor program and a peer game in a virtual X display, as a player starts them.
 
-For each program and run (fresh HOME, config and data folders every time):
+The floor (bench/floor_window) is the least a program can do to show a window of the game's size:
+SDL2 alone, the game's renderer settings, one frame of colour bands. The programs run in turns,
+one run of each before the next run of any, so that a change in the machine's load falls on all
+of them alike; the load average is printed with every set.
+
+For each program and run (fresh HOME, config, data and cache folders, except as said below):
   window visible     launch to the first top-level window of the process being viewable
   first frame drawn  launch to the window first showing more than one colour
+  CPU to first frame user+system seconds of the process when the first frame is seen
+  RSS at 5 s         VmRSS five seconds after launch
+  shared objects     distinct shared objects mapped five seconds after launch
   peak RSS           VmHWM of the process when the run ends
   CPU at rest        user+system seconds over a rest period after the start has settled, and the
                      wakeups (voluntary+involuntary context switches of every thread) per second
   CPU animating      Tilemoor only: the same over a period while the reward popup's ray turns
                      (the window_bench program opens the game screen with the popup shown)
-Prints min/median/max per figure and the ratio of the medians (Tilemoor / peer).
+"Tilemoor, returning" is a second start in the folders of a first one (a returning player, whose
+cache folder holds what the first start kept); only the second start is measured.
+Prints min/median/max per figure, the ratio of the medians to the floor's, and for the first
+frame the worst single run against the floor's median.
 
 Usage: tools/perf_compare.py [--runs N] [--rest S] [--settle S] [--build DIR] [--peer CMD]
                              [--env NAME=VALUE ...]
-Needs Xvfb; the peer defaults to kanagram (install it only to measure).
+Needs Xvfb; the peer (none by default; e.g. kanagram, installed only to measure) is skipped when
+it is not installed.
 """
 
 import argparse
@@ -174,18 +186,42 @@ def switches(pid):
     return total
 
 
-def peak_rss_mb(pid):
+def status_mb(pid, field):
+    """A memory figure of /proc/PID/status (VmHWM, VmRSS) in MB."""
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmHWM"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) / 1024
     return float("nan")
 
 
+def shared_objects(pid):
+    """How many distinct shared objects the process has mapped."""
+    names = set()
+    with open(f"/proc/{pid}/maps") as f:
+        for line in f:
+            path = line.split(maxsplit=5)[5].strip() if len(line.split(maxsplit=5)) == 6 else ""
+            base = os.path.basename(path)
+            if ".so" in base and not path.startswith("["):
+                names.add(path)
+    return len(names)
+
+
+def load_average():
+    return os.getloadavg()[0]
+
+
 # --------------------------------------------------------------------------- one run
 
-def run_once(display, argv, settle, rest, env_extra):
-    home = tempfile.mkdtemp(prefix="perf-run-")
+def new_home():
+    return tempfile.mkdtemp(prefix="perf-run-")
+
+
+def run_once(display, argv, settle, rest, env_extra, home=None, measure=True):
+    """One start of argv, measured; in `home` when given (kept), else in a fresh one (removed).
+    With measure False the run ends once its first frame is drawn and has settled for a second."""
+    keep = home is not None
+    home = home or new_home()
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                XDG_STATE_HOME=os.path.join(home, "state"), DISPLAY=display.name)
@@ -193,7 +229,7 @@ def run_once(display, argv, settle, rest, env_extra):
     argv = [a.replace("{home}", home) for a in argv]
     start = time.monotonic()
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    visible = drawn = None
+    visible = drawn = cpu_first = None
     window = attrs = None
     deadline = start + 20
     while time.monotonic() < deadline and drawn is None and proc.poll() is None:
@@ -209,23 +245,34 @@ def run_once(display, argv, settle, rest, env_extra):
             a = display.x.viewable(window)
             if a and display.x.colours(window, a):
                 drawn = time.monotonic() - start
+                try:
+                    cpu_first = cpu_seconds(proc.pid)
+                except OSError:
+                    pass
         time.sleep(0.001)
-    figures = {"visible": visible, "drawn": drawn}
-    if proc.poll() is None:
-        time.sleep(settle)
+    figures = {"visible": visible, "drawn": drawn, "cpu_first": cpu_first}
+    if proc.poll() is None and not measure:
+        time.sleep(1.0)
+    elif proc.poll() is None:
+        time.sleep(max(0.0, start + 5 - time.monotonic()))
+        figures["rss5"] = status_mb(proc.pid, "VmRSS")
+        figures["objects"] = shared_objects(proc.pid)
+        time.sleep(max(0.0, (start + (drawn or 0) + settle) - time.monotonic()))
         c0, s0, t0 = cpu_seconds(proc.pid), switches(proc.pid), time.monotonic()
         time.sleep(rest)
         c1, s1, t1 = cpu_seconds(proc.pid), switches(proc.pid), time.monotonic()
         figures["cpu"] = c1 - c0
         figures["wakeups"] = (s1 - s0) / (t1 - t0)
-        figures["rss"] = peak_rss_mb(proc.pid)
+        figures["rss"] = status_mb(proc.pid, "VmHWM")
+    if proc.poll() is None:
         proc.send_signal(signal.SIGTERM)
         try:
             proc.wait(5)
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-    shutil.rmtree(home, ignore_errors=True)
+    if not keep:
+        shutil.rmtree(home, ignore_errors=True)
     return figures
 
 
@@ -261,31 +308,47 @@ def summary(values):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[1])
     parser.add_argument("--runs", type=int, default=7)
-    parser.add_argument("--settle", type=float, default=4.0,
+    parser.add_argument("--settle", type=float, default=5.0,
                         help="seconds after the first frame before the rest period")
     parser.add_argument("--rest", type=float, default=10.0)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--peer", default="kanagram")
+    parser.add_argument("--peer", default="", help="a peer program to run beside (a command)")
+    parser.add_argument("--no-returning", action="store_true",
+                        help="leave out the returning player's start")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="set for every program measured (e.g. SDL_AUDIODRIVER=dummy)")
     args = parser.parse_args()
 
     game = [os.path.join(args.build, "app", "tilemoor"), "--data-dir", "{home}/tilemoor"]
+    floor = [os.path.join(args.build, "bench", "floor_window")]
     ray = [os.path.join(args.build, "bench", "window_bench")]
     extra = dict(item.split("=", 1) for item in args.env)
     display = VirtualDisplay()
-    results = {"Tilemoor": [], "peer": [], "ray": []}
+    names = ["Tilemoor"] + ([] if args.no_returning else ["Tilemoor, returning"]) + ["floor"]
+    peer = args.peer.split() if args.peer and shutil.which(args.peer.split()[0]) else None
+    if peer:
+        names.append(args.peer)
+    results = {name: [] for name in names + ["ray"]}
+    loads = [load_average()]
     try:
         for i in range(args.runs):
             results["Tilemoor"].append(run_once(display, game, args.settle, args.rest, extra))
-            if shutil.which(args.peer.split()[0]):
-                results["peer"].append(run_once(display, args.peer.split(), args.settle,
-                                                args.rest, extra))
+            if not args.no_returning:
+                home = new_home()
+                run_once(display, game, args.settle, args.rest, extra, home, measure=False)
+                results["Tilemoor, returning"].append(
+                    run_once(display, game, args.settle, args.rest, extra, home))
+                shutil.rmtree(home, ignore_errors=True)
+            if os.path.exists(floor[0]):
+                results["floor"].append(run_once(display, floor, args.settle, args.rest, extra))
+            if peer:
+                results[args.peer].append(run_once(display, peer, args.settle, args.rest, extra))
             if os.path.exists(ray[0]):
                 results["ray"].append(run_once(display, ray, 1.0, args.rest, extra))
-            print(f"run {i + 1}/{args.runs} done", file=sys.stderr)
+            loads.append(load_average())
+            print(f"run {i + 1}/{args.runs} done, load average {loads[-1]:.1f}", file=sys.stderr)
     finally:
         display.close()
 
@@ -294,20 +357,32 @@ def main():
                         for r in results[name]])
 
     rows = [("window visible (ms)", "visible", 1000), ("first frame drawn (ms)", "drawn", 1000),
-            ("peak RSS (MB)", "rss", 1), (f"CPU at rest, {args.rest:g} s (s)", "cpu", 1),
+            ("CPU to first frame (s)", "cpu_first", 1), ("RSS at 5 s (MB)", "rss5", 1),
+            ("shared objects", "objects", 1), ("peak RSS (MB)", "rss", 1),
+            (f"CPU at rest, {args.rest:g} s (s)", "cpu", 1),
             ("wakeups a second at rest", "wakeups", 1)]
-    print(f"| figure | Tilemoor min / median / max | peer ({args.peer}) | ratio |")
-    print("|---|---|---|---|")
+    print(f"load average over the set: {min(loads):.1f} to {max(loads):.1f} "
+          f"(first {loads[0]:.1f}, last {loads[-1]:.1f}); {args.runs} runs a program")
+    print("| figure | " + " | ".join(f"{n} min / median / max" for n in names) + " | " +
+          " | ".join(f"{n} / floor" for n in names if n != "floor") + " |")
+    print("|---" * (1 + len(names) + len(names) - 1) + "|")
     fmt = lambda t: "—" if t == "—" else " / ".join(f"{v:.3g}" for v in t)
     for label, key, scale in rows:
-        m1, t1 = col("Tilemoor", key, scale)
-        m2, t2 = col("peer", key, scale)
-        ratio = f"{m1 / m2:.2f}" if m1 is not None and m2 else "—"
-        print(f"| {label} | {fmt(t1)} | {fmt(t2)} | {ratio} |")
+        cells = [col(n, key, scale) for n in names]
+        base = cells[names.index("floor")][0]
+        ratios = [f"{m / base:.2f}" if m is not None and base else "—"
+                  for (m, _), n in zip(cells, names) if n != "floor"]
+        print(f"| {label} | " + " | ".join(fmt(t) for _, t in cells) + " | " +
+              " | ".join(ratios) + " |")
+    floor_drawn = col("floor", "drawn")[0]
+    for n in names:
+        drawn = [r["drawn"] for r in results[n] if r.get("drawn") is not None]
+        if n != "floor" and drawn and floor_drawn:
+            print(f"{n}: worst first frame {max(drawn) / floor_drawn:.2f} x the floor's median")
     m, t = col("ray", "cpu", 1 / args.rest * 100)
-    print(f"| CPU while the reward ray turns (%) | {fmt(t)} | — | — |")
+    print(f"CPU while the reward ray turns (%): {fmt(t)}")
     m, t = col("ray", "rss", 1)
-    print(f"| peak RSS with the reward popup (MB) | {fmt(t)} | — | — |")
+    print(f"peak RSS with the reward popup (MB): {fmt(t)}")
 
 
 if __name__ == "__main__":
