@@ -281,6 +281,7 @@ void ScriptRunner::RegisterBuiltins() {
         *out_ << Dump() << "\n";
     });
     AddCommand("expect", [this](const Args& a) { Expect(a); });
+    RegisterExpectations();
     for (const char* later : {"spell", "solve", "ads", "set"})
         AddCommand(later, [later](const Args&) {
             throw ScriptError(std::string(later) + " is not available yet");
@@ -318,47 +319,58 @@ void ScriptRunner::Remote(const Args& a) {
 
 void ScriptRunner::Expect(const Args& a) {
     if (a.empty()) throw ScriptError("usage: expect WHAT ...");
-    const std::string& what = a[0];
-    Args rest(a.begin() + 1, a.end());
+    auto it = commands_.find("expect " + a[0]);
+    if (it == commands_.end()) throw ScriptError("unknown expectation '" + a[0] + "'");
+    it->second(Args(a.begin() + 1, a.end()));
+}
+
+// The expectations every run has, one row each; the fronts add theirs the same way.
+void ScriptRunner::RegisterExpectations() {
     auto check = [](bool ok, std::string expected, std::string got) {
         if (!ok) throw ExpectFailed(std::move(expected), std::move(got));
     };
-    if (what == "scene") {
-        Arity(rest, 1, "expect scene NAME");
-        check(world_.sceneName() == rest[0], rest[0], world_.sceneName());
-    } else if (what == "text") {
-        Arity(rest, 2, "expect text NAME \"TEXT\"");
-        engine::Text* label = LabelOf(Object(rest[0]));
-        if (!label) throw ScriptError("'" + rest[0] + "' has no label");
-        check(label->text == rest[1], Quote(rest[1]), Quote(label->text));
-    } else if (what == "active") {
-        Arity(rest, 2, "expect active NAME true|false");
-        bool want = ToBool(rest[1]);
-        bool got = Object(rest[0]).activeInHierarchy();
-        check(got == want, rest[1], got ? "true" : "false");
-    } else if (what == "focus") {
-        Arity(rest, 1, "expect focus NAME|none");
+    AddCommand("expect scene", [this, check](const Args& a) {
+        Arity(a, 1, "expect scene NAME");
+        check(world_.sceneName() == a[0], a[0], world_.sceneName());
+    });
+    AddCommand("expect text", [this, check](const Args& a) {
+        Arity(a, 2, "expect text NAME \"TEXT\"");
+        engine::Text* label = LabelOf(Object(a[0]));
+        if (!label) throw ScriptError("'" + a[0] + "' has no label");
+        check(label->text == a[1], Quote(a[1]), Quote(label->text));
+    });
+    AddCommand("expect active", [this, check](const Args& a) {
+        Arity(a, 2, "expect active NAME true|false");
+        bool want = ToBool(a[1]);
+        bool got = Object(a[0]).activeInHierarchy();
+        check(got == want, a[1], got ? "true" : "false");
+    });
+    AddCommand("expect focus", [this, check](const Args& a) {
+        Arity(a, 1, "expect focus NAME|none");
         engine::Button* focused = world_.FocusedButton();
         engine::Button* want = nullptr;
-        if (rest[0] != "none") {
-            want = Object(rest[0]).GetComponent<engine::Button>();
-            if (!want) throw ScriptError("'" + rest[0] + "' is not a button");
+        if (a[0] != "none") {
+            want = Object(a[0]).GetComponent<engine::Button>();
+            if (!want) throw ScriptError("'" + a[0] + "' is not a button");
         }
-        check(focused == want, rest[0], focused ? focused->gameObject().name : "none");
-    } else if (what == "interactable") {
-        Arity(rest, 2, "expect interactable NAME true|false");
-        auto* button = Object(rest[0]).GetComponent<engine::Button>();
-        if (!button) throw ScriptError("'" + rest[0] + "' is not a button");
-        bool want = ToBool(rest[1]);
-        check(button->interactable == want, rest[1], button->interactable ? "true" : "false");
-    } else if (what == "pref") {
-        Arity(rest, 2, "expect pref KEY VALUE");
-        int want = ToInt(rest[1]);
-        int got = engine::Prefs::GetInt(rest[0]);
-        check(got == want, rest[1], std::to_string(got));
-    } else if (what == "color") {
-        Arity(rest, 5, "expect color NAME R G B A");
-        GameObject& o = Object(rest[0]);
+        check(focused == want, a[0], focused ? focused->gameObject().name : "none");
+    });
+    AddCommand("expect interactable", [this, check](const Args& a) {
+        Arity(a, 2, "expect interactable NAME true|false");
+        auto* button = Object(a[0]).GetComponent<engine::Button>();
+        if (!button) throw ScriptError("'" + a[0] + "' is not a button");
+        bool want = ToBool(a[1]);
+        check(button->interactable == want, a[1], button->interactable ? "true" : "false");
+    });
+    AddCommand("expect pref", [check](const Args& a) {
+        Arity(a, 2, "expect pref KEY VALUE");
+        int want = ToInt(a[1]);
+        int got = engine::Prefs::GetInt(a[0]);
+        check(got == want, a[1], std::to_string(got));
+    });
+    AddCommand("expect color", [this, check](const Args& a) {
+        Arity(a, 5, "expect color NAME R G B A");
+        GameObject& o = Object(a[0]);
         engine::Color c;
         if (auto* t = o.GetComponent<engine::Text>())
             c = t->color;
@@ -367,53 +379,53 @@ void ScriptRunner::Expect(const Args& a) {
         else if (auto* label = LabelOf(o))
             c = label->color;
         else
-            throw ScriptError("'" + rest[0] + "' has no label or image");
-        double want[4] = {ToNumber(rest[1]), ToNumber(rest[2]), ToNumber(rest[3]),
-                          ToNumber(rest[4])};
+            throw ScriptError("'" + a[0] + "' has no label or image");
+        double want[4] = {ToNumber(a[1]), ToNumber(a[2]), ToNumber(a[3]), ToNumber(a[4])};
         double got[4] = {c.r, c.g, c.b, c.a};
         bool ok = true;
         for (int i = 0; i < 4; ++i) ok = ok && Near(got[i], want[i], 0.01);
-        check(ok, rest[1] + " " + rest[2] + " " + rest[3] + " " + rest[4],
+        check(ok, a[1] + " " + a[2] + " " + a[3] + " " + a[4],
               Fmt(c.r) + " " + Fmt(c.g) + " " + Fmt(c.b) + " " + Fmt(c.a));
-    } else if (what == "scale") {
-        Arity(rest, 4, "expect scale NAME X Y Z");
-        auto s = Object(rest[0]).localScale;
-        bool ok = Near(s.x, ToNumber(rest[1]), 0.01) && Near(s.y, ToNumber(rest[2]), 0.01) &&
-                  Near(s.z, ToNumber(rest[3]), 0.01);
-        check(ok, rest[1] + " " + rest[2] + " " + rest[3],
-              Fmt(s.x) + " " + Fmt(s.y) + " " + Fmt(s.z));
-    } else if (what == "position") {
-        Arity(rest, 3, "expect position NAME X Y");
-        auto p = Object(rest[0]).localPosition;
-        bool ok = Near(p.x, ToNumber(rest[1]), 0.5) && Near(p.y, ToNumber(rest[2]), 0.5);
-        check(ok, rest[1] + " " + rest[2], Fmt(p.x) + " " + Fmt(p.y));
-    } else if (what == "rotation") {
-        Arity(rest, 2, "expect rotation NAME DEG");
-        double got = Object(rest[0]).localRotationZ;
-        double diff = std::fmod(std::abs(got - ToNumber(rest[1])), 360.0);
-        check(std::min(diff, 360 - diff) <= 0.5, rest[1], Fmt(got));
-    } else if (what == "slider") {
-        Arity(rest, 2, "expect slider NAME V");
-        auto* slider = Object(rest[0]).GetComponent<engine::Slider>();
-        if (!slider) throw ScriptError("'" + rest[0] + "' is not a slider");
-        check(Near(slider->value(), ToNumber(rest[1]), 0.01), rest[1], Fmt(slider->value()));
-    } else if (what == "log" || what == "nolog") {
-        Arity(rest, 1, "expect log|nolog \"TEXT\"");
-        std::string hit;
+    });
+    AddCommand("expect scale", [this, check](const Args& a) {
+        Arity(a, 4, "expect scale NAME X Y Z");
+        auto s = Object(a[0]).localScale;
+        bool ok = Near(s.x, ToNumber(a[1]), 0.01) && Near(s.y, ToNumber(a[2]), 0.01) &&
+                  Near(s.z, ToNumber(a[3]), 0.01);
+        check(ok, a[1] + " " + a[2] + " " + a[3], Fmt(s.x) + " " + Fmt(s.y) + " " + Fmt(s.z));
+    });
+    AddCommand("expect position", [this, check](const Args& a) {
+        Arity(a, 3, "expect position NAME X Y");
+        auto p = Object(a[0]).localPosition;
+        bool ok = Near(p.x, ToNumber(a[1]), 0.5) && Near(p.y, ToNumber(a[2]), 0.5);
+        check(ok, a[1] + " " + a[2], Fmt(p.x) + " " + Fmt(p.y));
+    });
+    AddCommand("expect rotation", [this, check](const Args& a) {
+        Arity(a, 2, "expect rotation NAME DEG");
+        double got = Object(a[0]).localRotationZ;
+        double diff = std::fmod(std::abs(got - ToNumber(a[1])), 360.0);
+        check(std::min(diff, 360 - diff) <= 0.5, a[1], Fmt(got));
+    });
+    AddCommand("expect slider", [this, check](const Args& a) {
+        Arity(a, 2, "expect slider NAME V");
+        auto* slider = Object(a[0]).GetComponent<engine::Slider>();
+        if (!slider) throw ScriptError("'" + a[0] + "' is not a slider");
+        check(Near(slider->value(), ToNumber(a[1]), 0.01), a[1], Fmt(slider->value()));
+    });
+    // The first log line of the run that holds the text, or none.
+    auto logLine = [this](const Args& a) {
+        Arity(a, 1, "expect log|nolog \"TEXT\"");
         for (auto& line : logLines_)
-            if (line.find(rest[0]) != std::string::npos) {
-                hit = line;
-                break;
-            }
-        if (what == "log")
-            check(!hit.empty(), "a log line containing " + Quote(rest[0]), "none");
-        else
-            check(hit.empty(), "no log line containing " + Quote(rest[0]), Quote(hit));
-    } else {
-        auto it = commands_.find("expect " + what);
-        if (it == commands_.end()) throw ScriptError("unknown expectation '" + what + "'");
-        it->second(rest);
-    }
+            if (line.find(a[0]) != std::string::npos) return line;
+        return std::string();
+    };
+    AddCommand("expect log", [logLine, check](const Args& a) {
+        check(!logLine(a).empty(), "a log line containing " + Quote(a[0]), "none");
+    });
+    AddCommand("expect nolog", [logLine, check](const Args& a) {
+        std::string hit = logLine(a);
+        check(hit.empty(), "no log line containing " + Quote(a[0]), Quote(hit));
+    });
 }
 
 std::string ScriptRunner::Dump() const {

@@ -78,6 +78,7 @@ public:
 private:
     void RegisterBuiltins();
     void Expect(const Args& args);
+    void RegisterExpectations();
     std::string Dump() const;
     void Remote(const Args& args);
 
