@@ -53,6 +53,10 @@ struct FrontEnd::Impl {
     engine::Vec2 TouchToCanvas(float x, float y) const;
     // Passes one event on to the world; false when it asks to close.
     bool Handle(const SDL_Event& event, engine::World& world);
+    // Shown, hidden, moved, resized, focused: the window's own events.
+    void HandleWindowEvent(const SDL_WindowEvent& event, engine::World& world);
+    // Presses, touches, the wheel, keys and typed text; false when a key asks to quit.
+    bool HandleInput(const SDL_Event& event, engine::World& world);
     // Window keys (fullscreen, quit); true when the key was one of them.
     bool HandleWindowKey(const SDL_Keysym& key, bool& running);
     // Focus keys (Tab, arrows, Enter, Space); true when the key was one of them.
@@ -240,6 +244,64 @@ bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
     switch (e.type) {
         case SDL_QUIT:
             return false;
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(e.window, world);
+            return true;
+        case SDL_APP_WILLENTERBACKGROUND:
+            world.SetPaused(true);
+            return true;
+        case SDL_APP_DIDENTERFOREGROUND:
+            world.SetPaused(false);
+            return true;
+        default:
+            return HandleInput(e, world);
+    }
+}
+
+void FrontEnd::Impl::HandleWindowEvent(const SDL_WindowEvent& e, engine::World& world) {
+    switch (e.event) {
+        // The window's pixels may be lost or shown anew: the next frame draws all of them.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (scene) scene->Invalidate();
+            break;
+        default:
+            break;
+    }
+    switch (e.event) {
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            RememberNormal();
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            world.PointerLeave();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            world.SetPaused(true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            world.SetPaused(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            world.SetFocused(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            world.SetFocused(false);
+            break;
+        default:
+            break;
+    }
+}
+
+bool FrontEnd::Impl::HandleInput(const SDL_Event& e, engine::World& world) {
+    switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             // Touches arrive as finger events; their mouse copies are ignored.
@@ -300,53 +362,6 @@ bool FrontEnd::Impl::Handle(const SDL_Event& e, engine::World& world) {
         }
         case SDL_TEXTINPUT:
             world.TypeText(e.text.text);
-            break;
-        case SDL_APP_WILLENTERBACKGROUND:
-            world.SetPaused(true);
-            break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            world.SetPaused(false);
-            break;
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                // The window's pixels may be lost or shown anew: the next frame draws all of them.
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_RESIZED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                    if (scene) scene->Invalidate();
-                    break;
-                default:
-                    break;
-            }
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_MOVED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    RememberNormal();
-                    break;
-                case SDL_WINDOWEVENT_LEAVE:
-                    world.PointerLeave();
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    world.SetPaused(true);
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                    world.SetPaused(false);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    world.SetFocused(true);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    world.SetFocused(false);
-                    break;
-                default:
-                    break;
-            }
             break;
         default:
             break;
