@@ -1,10 +1,18 @@
 #include "platform/services/analytics_uploader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "platform/engine/log.h"
 #include "platform/net/http_client.h"
@@ -17,6 +25,8 @@ constexpr const char* kQueueFileName = "queue.jsonl";
 constexpr const char* kMarkFileName = "sent";
 constexpr size_t kLongestLine = 64 * 1024;
 constexpr size_t kLongestAnswer = 64 * 1024;  // a collector's answer is a short status document
+constexpr std::uintmax_t kHeldBytes = 1024 * 1024;  // reports kept in memory while writes fail
+constexpr double kNever = std::numeric_limits<double>::infinity();
 
 double SteadyNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -40,6 +50,40 @@ bool IsCaptureEvent(const nlohmann::json& event) {
     auto properties = event.find("properties");
     return name != event.end() && name->is_string() && id != event.end() && id->is_string() &&
            properties != event.end() && properties->is_object();
+}
+
+// Writes all of `text` at the end of the file; on failure the file is cut back to `size`, so no
+// part of a line stays in it, and the reason is in `error`.
+bool AppendAll(int fd, std::string_view text, std::uintmax_t size, std::string* error) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *error = n < 0 ? std::strerror(errno) : "nothing was written";
+            // Cut back what part of the line was written (a file this process holds open can
+            // always be cut), so the next line starts on a line of its own.
+            if (done > 0) (void)!::ftruncate(fd, static_cast<off_t>(size));
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads `length` bytes from `offset`; fewer when the file is shorter.
+std::string ReadRange(int fd, std::uintmax_t offset, std::uintmax_t length) {
+    std::string text(static_cast<size_t>(length), '\0');
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n =
+            ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    text.resize(done);
+    return text;
 }
 
 // An answer that says the batch itself is wrong, so sending it again cannot help.
@@ -86,30 +130,28 @@ bool AnalyticsUploader::OpenQueue(std::string* error) {
     std::filesystem::create_directories(config_.queueDir, ec);
     queueFile_ = config_.queueDir / kQueueFileName;
     markFile_ = config_.queueDir / kMarkFileName;
-    queue_ = std::fopen(queueFile_.string().c_str(), "ab+");
-    if (queue_ == nullptr) {
-        if (error) *error = "cannot open " + queueFile_.string();
+    queueFd_ = ::open(queueFile_.string().c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    struct stat info {};
+    if (queueFd_ < 0 || ::fstat(queueFd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (error) *error = "cannot open " + queueFile_.string() + ": " + std::strerror(errno);
         return false;
     }
-    queueSize_ = std::filesystem::file_size(queueFile_, ec);
-    if (ec) queueSize_ = 0;
+    queueSize_ = static_cast<std::uintmax_t>(info.st_size);
     if (queueSize_ > config_.queueBytes) {
         // Never written by this queue, which stops at its bound: start afresh.
         engine::Log::Error("The analytics upload queue is larger than it can grow; it is emptied");
-        std::FILE* fresh = std::freopen(queueFile_.string().c_str(), "wb+", queue_);
-        queue_ = fresh;
-        if (queue_ == nullptr) {
-            if (error) *error = "cannot open " + queueFile_.string();
+        if (::ftruncate(queueFd_, 0) != 0) {
+            if (error) *error = "cannot empty " + queueFile_.string() + ": " + std::strerror(errno);
             return false;
         }
         queueSize_ = 0;
     }
     // Count the lines after the mark; a line cut short by a crash is closed so it is skipped.
-    std::ifstream in(queueFile_, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!content.empty() && content.back() != '\n') {
-        std::fputc('\n', queue_);
-        std::fflush(queue_);
+    std::string content = ReadRange(queueFd_, 0, queueSize_);
+    queueSize_ = content.size();
+    std::string closing;
+    if (!content.empty() && content.back() != '\n' &&
+        AppendAll(queueFd_, "\n", queueSize_, &closing)) {
         content += '\n';
         ++queueSize_;
     }
@@ -127,35 +169,49 @@ bool AnalyticsUploader::OpenQueue(std::string* error) {
 AnalyticsUploader::~AnalyticsUploader() {
     {
         std::lock_guard lock(mutex_);
-        quitDeadline_ = SteadyNow() + config_.quitFlushSeconds;
+        double now = SteadyNow();
+        quitDeadline_ = now + config_.quitFlushSeconds;
         stopping_ = true;
         if (pending_ > 0) {
             sendSoon_ = true;
-            sendAt_ = SteadyNow();
+            sendAt_ = now;
         }
+        writeRetryAt_ = now;  // one more try for what is kept in memory
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
-    if (queue_) std::fclose(queue_);
+    if (!held_.empty() || dropped_ > 0) {
+        engine::Log::Error(std::to_string(held_.size() + dropped_) +
+                           " analytics report(s) could not be written to the upload queue and "
+                           "are lost; they stay in the event log only");
+    }
+    if (queueFd_ >= 0) ::close(queueFd_);
 }
 
 void AnalyticsUploader::Enqueue(const os::StampedEvent& stamped) {
     std::string line = CaptureEvent(stamped) + "\n";
     {
         std::lock_guard lock(mutex_);
-        if (queue_ == nullptr) return;  // the queue file could not be reopened
-        if (line.size() > kLongestLine || queueSize_ + line.size() > config_.queueBytes) {
+        if (line.size() > kLongestLine ||
+            queueSize_ + heldBytes_ + line.size() > config_.queueBytes) {
             if (!fullSaid_)
                 engine::Log::Error(
                     "The analytics upload queue is full; new reports stay in the event log only");
             fullSaid_ = true;
             return;
         }
-        std::fwrite(line.data(), 1, line.size(), queue_);
-        std::fflush(queue_);
-        queueSize_ += line.size();
-        ++pending_;
-        if (!sendSoon_) {
+        if (heldBytes_ + line.size() > kHeldBytes) {
+            if (dropped_ == 0)
+                engine::Log::Error(
+                    "The analytics reports that cannot be written fill their memory bound; new "
+                    "ones are dropped and counted until the queue can be written again");
+            ++dropped_;
+            return;
+        }
+        heldBytes_ += line.size();
+        held_.push_back(std::move(line));
+        WriteHeld();
+        if (!sendSoon_ && pending_ > 0) {
             sendSoon_ = true;
             sendAt_ = SteadyNow() + config_.flushDelaySeconds;
         }
@@ -176,28 +232,126 @@ void AnalyticsUploader::Flush() {
 bool AnalyticsUploader::WaitUntilSent(double seconds) {
     std::unique_lock lock(mutex_);
     return sent_.wait_for(lock, std::chrono::duration<double>(seconds),
-                          [this] { return pending_ == 0; });
+                          [this] { return pending_ == 0 && held_.empty(); });
 }
 
 size_t AnalyticsUploader::Pending() const {
     std::lock_guard lock(mutex_);
-    return pending_;
+    return pending_ + held_.size();
+}
+
+bool AnalyticsUploader::QueueFileIsOurs() const {
+    struct stat open {
+    }, named{};
+    return queueFd_ >= 0 && ::fstat(queueFd_, &open) == 0 && open.st_nlink > 0 &&
+           ::stat(queueFile_.string().c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+void AnalyticsUploader::RecoverQueue() {
+    if (queueFd_ >= 0) {
+        // The open file still holds what was written to it: its unsent lines go back to memory,
+        // ahead of the reports already waiting there.
+        std::string unsent = ReadRange(queueFd_, mark_, queueSize_ - std::min(mark_, queueSize_));
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; (end = unsent.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            lines.push_back(unsent.substr(start, end - start + 1));
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            heldBytes_ += line->size();
+            held_.push_front(std::move(*line));
+        }
+        engine::Log::Info("The analytics upload queue " + queueFile_.string() +
+                          " was removed while the game ran; it is made again with its " +
+                          std::to_string(lines.size()) + " unsent report(s)");
+        ::close(queueFd_);
+        queueFd_ = -1;
+    }
+    queueSize_ = 0;
+    mark_ = 0;
+    pending_ = 0;
+    std::string error;
+    OpenFreshQueue(&error);  // when it cannot be opened, the next write says why
+}
+
+bool AnalyticsUploader::OpenFreshQueue(std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(config_.queueDir, ec);
+    queueFd_ = ::open(queueFile_.string().c_str(),
+                      O_RDWR | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (queueFd_ < 0) {
+        *error = "cannot open " + queueFile_.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    WriteMark();
+    return true;
+}
+
+bool AnalyticsUploader::WriteHeld() {
+    if (held_.empty()) return true;
+    if (!QueueFileIsOurs()) RecoverQueue();
+    std::string error;
+    while (!held_.empty()) {
+        const std::string& line = held_.front();
+        if (queueFd_ < 0 ? !OpenFreshQueue(&error)
+                         : !AppendAll(queueFd_, line, queueSize_, &error)) {
+            if (!writeFailing_) {
+                engine::Log::Error("Cannot write the analytics upload queue (" + error + "); " +
+                                   std::to_string(held_.size()) +
+                                   " report(s) are kept in memory and written again later");
+            }
+            writeFailing_ = true;
+            writeBackoff_ = writeBackoff_ == 0
+                                ? config_.firstBackoffSeconds
+                                : std::min(config_.lastBackoffSeconds, writeBackoff_ * 2);
+            writeRetryAt_ = SteadyNow() + writeBackoff_;
+            return false;
+        }
+        if (queueFd_ < 0) continue;
+        queueSize_ += line.size();
+        heldBytes_ -= line.size();
+        ++pending_;
+        held_.pop_front();
+    }
+    if (writeFailing_) {
+        engine::Log::Info(
+            "The analytics upload queue can be written again; the reports kept in "
+            "memory are queued");
+        if (dropped_ > 0)
+            engine::Log::Error(std::to_string(dropped_) +
+                               " analytics report(s) were dropped while it could not be written");
+    }
+    writeFailing_ = false;
+    writeBackoff_ = 0;
+    dropped_ = 0;
+    return true;
 }
 
 std::vector<std::string> AnalyticsUploader::ReadBatch(std::uintmax_t* bytes, size_t* lines) {
     std::vector<std::string> events;
     *bytes = 0;
     *lines = 0;
-    std::ifstream in(queueFile_, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(mark_));
-    std::string line;
-    while (events.size() < config_.batchEvents && std::getline(in, line)) {
-        if (in.eof()) break;  // no line end: not a whole line
-        *bytes += line.size() + 1;
-        ++*lines;
-        if (line.size() > kLongestLine) continue;
-        auto parsed = nlohmann::json::parse(line, nullptr, false);
-        if (IsCaptureEvent(parsed)) events.push_back(parsed.dump());
+    std::string text;
+    size_t start = 0;
+    for (std::uintmax_t offset = mark_; *lines < config_.batchEvents && offset < queueSize_;) {
+        std::string chunk = ReadRange(queueFd_, offset,
+                                      std::min<std::uintmax_t>(kLongestLine, queueSize_ - offset));
+        if (chunk.empty()) break;
+        offset += chunk.size();
+        text.erase(0, start);
+        text += chunk;
+        start = 0;
+        for (size_t end;
+             *lines < config_.batchEvents && (end = text.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            *bytes += end - start + 1;
+            ++*lines;
+            if (end - start > kLongestLine) continue;
+            auto parsed =
+                nlohmann::json::parse(text.begin() + static_cast<long>(start),
+                                      text.begin() + static_cast<long>(end), nullptr, false);
+            if (IsCaptureEvent(parsed)) events.push_back(parsed.dump());
+        }
     }
     return events;
 }
@@ -205,11 +359,9 @@ std::vector<std::string> AnalyticsUploader::ReadBatch(std::uintmax_t* bytes, siz
 void AnalyticsUploader::Acknowledge(std::uintmax_t bytes, size_t lines) {
     mark_ += bytes;
     pending_ -= std::min(pending_, lines);
-    if (mark_ >= queueSize_) {
+    if (mark_ >= queueSize_ && queueFd_ >= 0 && ::ftruncate(queueFd_, 0) == 0) {
         // Everything is acknowledged: start the queue afresh. A crash between the two steps
         // leaves a mark past the end, which the next start reads as 0 over an empty queue.
-        std::FILE* fresh = std::freopen(queueFile_.string().c_str(), "wb+", queue_);
-        queue_ = fresh ? fresh : std::fopen(queueFile_.string().c_str(), "ab+");
         queueSize_ = 0;
         mark_ = 0;
     }
@@ -222,7 +374,8 @@ void AnalyticsUploader::WriteMark() {
     {
         std::ofstream out(temp, std::ios::trunc);
         out << mark_ << "\n";
-        if (!out) return;
+        out.close();
+        if (!out) return;  // the next run sends the unmarked part again, once more at most
     }
     std::error_code ec;
     std::filesystem::rename(temp, markFile_, ec);
@@ -238,23 +391,48 @@ void AnalyticsUploader::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         double now = SteadyNow();
-        if (stopping_ && (pending_ == 0 || now >= quitDeadline_)) break;
-        if (!sendSoon_ || pending_ == 0) {
-            wake_.wait(lock);
+        if (stopping_ && now >= quitDeadline_) break;
+        if (!held_.empty() && now >= writeRetryAt_) {
+            WriteHeld();
+            sent_.notify_all();
+        }
+        // At quit, what is not in the queue file cannot be sent; it is counted by the owner.
+        if (stopping_ && pending_ == 0) break;
+        // Every wait has an end while quitting, so the quit keeps its bound.
+        double due = pending_ > 0 && sendSoon_ ? sendAt_ : kNever;
+        if (!held_.empty()) due = std::min(due, writeRetryAt_);
+        if (stopping_) due = std::min<double>(due, quitDeadline_);
+        if (now < due) {
+            if (due == kNever) {
+                wake_.wait(lock);
+            } else {
+                wake_.wait_for(lock, std::chrono::duration<double>(due - now));
+            }
             continue;
         }
-        double due = stopping_ ? std::min<double>(sendAt_, quitDeadline_) : sendAt_;
-        if (now < due) {
-            wake_.wait_for(lock, std::chrono::duration<double>(due - now));
+        if (pending_ == 0 || !sendSoon_) continue;  // due was a write retry
+        if (!QueueFileIsOurs()) {
+            RecoverQueue();
+            WriteHeld();
             continue;
         }
         std::uintmax_t bytes = 0;
         size_t lines = 0;
         std::vector<std::string> events = ReadBatch(&bytes, &lines);
         if (events.empty()) {
-            // Only damaged lines: drop them, they can never be sent.
-            if (lines > 0) Acknowledge(bytes, lines);
-            sendSoon_ = pending_ > 0 && lines > 0;
+            if (lines > 0) {
+                // Only damaged lines: drop them, they can never be sent.
+                Acknowledge(bytes, lines);
+            } else {
+                // Nothing whole after the mark, though lines were counted: the file was cut
+                // by someone else. Its count starts again from what it holds.
+                engine::Log::Error(
+                    "The analytics upload queue " + queueFile_.string() +
+                    " holds less than was written to it; the missing reports are lost");
+                pending_ = 0;
+            }
+            sendSoon_ = pending_ > 0;
+            sendAt_ = SteadyNow();
             sent_.notify_all();
             continue;
         }

@@ -13,11 +13,18 @@
 // ("uuid"), so a batch sent again after a kill between the send and the acknowledgement is
 // counted once by the collector. The API key goes only into the request body: it is never
 // logged and never written to the queue.
+//
+// A report whose queue write fails (a full disk, a queue folder removed while the game runs) is
+// kept in memory, up to 1 MiB, and written again with the next report or after a backoff; one
+// error line says so, and an info line when the queue can be written again. A queue file that
+// vanished is made again, with the unsent reports it held. Reports beyond the memory bound, and
+// those still in memory at quit, are counted in an error line. The quit never waits longer than
+// quitFlushSeconds for the worker, whatever state the queue is in.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -58,7 +65,7 @@ public:
     void Flush();
     // Waits until nothing is queued or `seconds` have passed; true when nothing is queued.
     bool WaitUntilSent(double seconds);
-    // Events queued and not yet acknowledged.
+    // Events queued (in the file or still in memory) and not yet acknowledged.
     size_t Pending() const;
 
     // The capture event one report becomes (without the API key).
@@ -70,6 +77,16 @@ private:
     explicit AnalyticsUploader(UploadConfig config);
     bool OpenQueue(std::string* error);
     void Run();
+    // True when the open queue file is still the one at the queue's path (not removed, not
+    // replaced).
+    bool QueueFileIsOurs() const;
+    // Takes the unsent lines of a queue file that vanished into memory and starts a new file.
+    void RecoverQueue();
+    // Opens an empty queue file at the queue's path, making the folder when it is missing.
+    bool OpenFreshQueue(std::string* error);
+    // Appends the reports kept in memory to the queue file, oldest first; false when a write
+    // failed (they stay in memory and a retry is scheduled).
+    bool WriteHeld();
     // Reads up to batchEvents complete lines after the mark; `bytes` is how far they reach.
     std::vector<std::string> ReadBatch(std::uintmax_t* bytes, size_t* lines);
     void Acknowledge(std::uintmax_t bytes, size_t lines);
@@ -77,17 +94,23 @@ private:
 
     UploadConfig config_;
     std::filesystem::path queueFile_, markFile_;
-    std::FILE* queue_ = nullptr;
+    int queueFd_ = -1;  // opened for appending and reading
 
     mutable std::mutex mutex_;
     std::condition_variable wake_, sent_;
     std::uintmax_t mark_ = 0;       // bytes of the queue file acknowledged
     std::uintmax_t queueSize_ = 0;  // bytes of the queue file
-    size_t pending_ = 0;
+    size_t pending_ = 0;            // lines in the queue file after the mark
     bool sendSoon_ = false;
     double sendAt_ = 0;  // steady seconds
     double backoff_ = 0;
     bool failing_ = false;
+    std::deque<std::string> held_;  // lines not yet written to the queue file, oldest first
+    std::uintmax_t heldBytes_ = 0;
+    size_t dropped_ = 0;  // reports not kept because the memory bound was reached
+    bool writeFailing_ = false;
+    double writeRetryAt_ = 0;  // steady seconds
+    double writeBackoff_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<double> quitDeadline_{0};
     bool fullSaid_ = false;

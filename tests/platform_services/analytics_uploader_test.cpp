@@ -1,7 +1,8 @@
 // The analytics upload queue against a loopback collector (cpp-httplib on an ephemeral port):
 // batches in the batch capture format, a 500 and a timeout sent again after a backoff, and a
 // process killed between the send and the acknowledgement: its batch is sent once more by the
-// next run, with the same event ids, and never lost.
+// next run, with the same event ids, and never lost. A queue that cannot be written (its file
+// replaced by a folder) or that vanishes keeps its reports in memory, and the quit keeps its bound.
 
 #include "platform/services/analytics_uploader.h"
 
@@ -11,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -299,6 +302,82 @@ TEST(AnalyticsUploader, AQueueBeyondItsBoundIsEmptied) {
     }
     EXPECT_EQ(log.Errors().size(), 1u);
     EXPECT_TRUE(collector.bodies().empty());
+}
+
+// Puts a folder where the queue file is, so that every write to the queue fails.
+void BlockQueueFile(const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "queue.jsonl");
+}
+
+TEST(AnalyticsUploader, ReportsThatCannotBeQueuedWaitInMemoryUntilTheQueueCanBeWritten) {
+    ostest::TempDir dir;
+    Collector collector([](int) { return 200; });
+    testsupport::LogCapture log;
+    {
+        auto uploader = Start(Config(dir.path(), collector.url()));
+        BlockQueueFile(dir.path());
+        Queue(*uploader, 2);
+        EXPECT_EQ(uploader->Pending(), 2u) << "kept, not lost";
+        EXPECT_FALSE(uploader->WaitUntilSent(0.3));
+        ASSERT_EQ(log.Errors().size(), 1u) << "one line for a run of failed writes";
+        EXPECT_NE(log.Errors()[0].find("Cannot write the analytics upload queue"),
+                  std::string::npos)
+            << log.Errors()[0];
+
+        std::filesystem::remove_all(dir.path() / "queue.jsonl");
+        Queue(*uploader, 1);
+        ASSERT_TRUE(uploader->WaitUntilSent(10));
+    }
+    EXPECT_EQ(collector.IdCounts().size(), 3u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "queue.jsonl"));
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST(AnalyticsUploader, AQuitWithAQueueThatCannotBeWrittenEndsInTimeAndCountsTheLoss) {
+    ostest::TempDir dir;
+    Collector collector([](int) { return 200; });
+    testsupport::LogCapture log;
+    auto config = Config(dir.path(), collector.url());
+    config.quitFlushSeconds = 1;
+    auto uploader = Start(config);
+    BlockQueueFile(dir.path());
+    Queue(*uploader, 3);
+    auto start = std::chrono::steady_clock::now();
+    uploader.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_TRUE(collector.bodies().empty());
+    auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[1].find("3 analytics report(s) could not be written"), std::string::npos)
+        << errors[1];
+}
+
+TEST(AnalyticsUploader, AQueueFolderRemovedWhileTheGameRunsIsMadeAgainWithItsReports) {
+    ostest::TempDir dir;
+    Collector collector([](int) { return 200; });
+    testsupport::LogCapture log;
+    {
+        auto config = Config(dir.path(), collector.url());
+        config.quitFlushSeconds = 1;
+        auto uploader = Start(config);
+        for (int i = 0; i < 2; ++i)
+            uploader->Enqueue(os::Stamp({"publisher", "before", {}, 0}, "install-1"));
+        std::filesystem::remove_all(dir.path());
+        Queue(*uploader, 1);
+        EXPECT_EQ(uploader->Pending(), 3u);
+        ASSERT_TRUE(uploader->WaitUntilSent(10));
+    }
+    auto bodies = collector.bodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    ASSERT_EQ(bodies[0]["batch"].size(), 3u);
+    EXPECT_EQ(bodies[0]["batch"][0]["event"], "before");
+    EXPECT_EQ(bodies[0]["batch"][2]["event"], "PLAY_CHALLENGE");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "queue.jsonl"));
+    EXPECT_TRUE(log.Errors().empty()) << "nothing was lost";
+    bool said = false;
+    for (const auto& line : log.lines()) said |= line.text.find("was removed") != std::string::npos;
+    EXPECT_TRUE(said);
 }
 
 TEST(AnalyticsUploader, BatchesGoToTheBatchEndpoint) {
