@@ -21,6 +21,8 @@
 #include "app/window_state.h"
 #include "data/constant.h"
 #include "platform/ads/scripted_ad_network.h"
+#include "platform/desktop/analytics_uploader.h"
+#include "platform/desktop/desktop_reminders.h"
 #include "platform/engine/ad_network.h"
 #include "platform/engine/analytics.h"
 #include "platform/engine/host.h"
@@ -38,8 +40,6 @@
 #include "platform/os/sqlite_pref_store.h"
 #include "platform/os/stop_signals.h"
 #include "platform/sdl/front_end.h"
-#include "platform/services/analytics_uploader.h"
-#include "platform/services/desktop_reminders.h"
 #include "services/ads.h"
 
 namespace fs = std::filesystem;

@@ -24,7 +24,7 @@ set(TM_LAYER_TABLE
     "platform/engine    tm_engine             |"
     "platform/os        tm_os                 | platform/engine"
     "platform/net       tm_net                | platform/os platform/engine"
-    "platform/services  tm_platform_services  | platform/net platform/os platform/engine"
+    "platform/desktop   tm_desktop            | platform/net platform/os platform/engine"
     "platform/ads       tm_ads                | platform/engine"
     "platform/headless  tm_headless           | platform/engine"
     "platform/sdl       tm_sdl                | platform/os platform/engine"
@@ -33,7 +33,7 @@ set(TM_LAYER_TABLE
     "services           tm_services           | record data platform/engine"
     "puzzle             tm_puzzle             | services record data platform/engine"
     "screens            tm_screens            | puzzle services record data platform/engine"
-    "app                tm_app                | screens puzzle services record data platform/sdl platform/headless platform/ads platform/services platform/net platform/os platform/engine"
+    "app                tm_app                | screens puzzle services record data platform/sdl platform/headless platform/ads platform/desktop platform/net platform/os platform/engine"
 )
 
 set(TM_LAYERS)

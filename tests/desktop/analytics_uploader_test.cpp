@@ -4,7 +4,7 @@
 // next run, with the same event ids, and never lost. A queue that cannot be written (its file
 // replaced by a folder) or that vanishes keeps its reports in memory, and the quit keeps its bound.
 
-#include "platform/services/analytics_uploader.h"
+#include "platform/desktop/analytics_uploader.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -1,4 +1,4 @@
-#include "platform/services/analytics_uploader.h"
+#include "platform/desktop/analytics_uploader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/services/analytics_uploader.h"
+#include "platform/desktop/analytics_uploader.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) return 2;

@@ -1,4 +1,4 @@
-#include "platform/services/desktop_reminders.h"
+#include "platform/desktop/desktop_reminders.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -3,7 +3,7 @@
 // the in-process timers where there is no service manager, and one error line at most when
 // nothing can be delivered.
 
-#include "platform/services/desktop_reminders.h"
+#include "platform/desktop/desktop_reminders.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
