@@ -11,6 +11,7 @@
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
 #include "platform/sdl/assets.h"
+#include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/frame_stats.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/renderer_choice.h"
@@ -467,8 +468,10 @@ int FrontEnd::Run(engine::World& world) {
     });
     std::optional<FrameStats> stats;
     if (FrameStats::Wanted()) stats.emplace();
-    Uint64 last = SDL_GetPerformanceCounter();
+    const Uint64 start = SDL_GetPerformanceCounter();
+    Uint64 last = start;
     Uint64 lastPresent = 0;
+    FramePacer pacer;
     double slept = 0;  // how long the loop chose to wait before this frame
     bool running = true;
     while (running) {
@@ -512,9 +515,9 @@ int FrontEnd::Run(engine::World& world) {
             const bool opened = s.audio->Open();
             if (s.options.audioTried) s.options.audioTried(opened);
         }
-        double shortest = s.vsync && visible ? kShortestFrame : kFrameWithoutVsync;
-        double spent = seconds(now, SDL_GetPerformanceCounter());
-        if (spent < shortest) SDL_Delay(static_cast<Uint32>(std::ceil((shortest - spent) * 1000)));
+        const double period = s.vsync && visible ? kShortestFrame : kFrameWithoutVsync;
+        const double due = pacer.NextDue(seconds(start, now), period);
+        SleepPrecisely(due - seconds(start, SDL_GetPerformanceCounter()));
 
         // At rest the loop sleeps in the event wait until an input, posted work or the next due
         // timer; while paused or with nothing due, only an event wakes it.

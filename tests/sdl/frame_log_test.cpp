@@ -1,4 +1,4 @@
-// The window's run-time renderer choice and its frame-time log's percentiles.
+// The window's run-time renderer choice, its frame-time log's percentiles and its frame pacing.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/frame_stats.h"
 #include "platform/sdl/renderer_choice.h"
 
@@ -80,6 +81,27 @@ TEST(FrameStats, PercentilesAreNearestRankInMilliseconds) {
     EXPECT_EQ(frontend::FrameStats::Percentiles(one), "p50 4.20 p90 4.20 p99 4.20 max 4.20");
     std::vector<double> empty;
     EXPECT_EQ(frontend::FrameStats::Percentiles(empty), "none");
+}
+
+// Frames that take a varying part of the period stay on the cadence of the first (no drift, as
+// rounding each sleep up to a millisecond gave); one begun over a period late starts a new one.
+TEST(FramePacer, KeepsTheCadenceOfTheFirstFrameUntilAFrameIsOverAPeriodLate) {
+    constexpr double kPeriod = 1.0 / 60;
+    frontend::FramePacer pacer;
+    double due = pacer.NextDue(10.0, kPeriod);
+    EXPECT_DOUBLE_EQ(due, 10.0 + kPeriod);
+    // Each frame begins a little after it was due (the sleep's slack) or well before (woken
+    // early): the next is still due a whole number of periods after the first.
+    const double slack[] = {0.0002, 0.004, 0.0, 0.009, -0.003, 0.016};
+    for (int k = 0; k < 6; ++k) {
+        due = pacer.NextDue(due + slack[k], kPeriod);
+        EXPECT_NEAR(due, 10.0 + (k + 2) * kPeriod, 1e-9) << k;
+    }
+    // Late by more than a period (a stall, or a sleep in the event wait): a new cadence from it.
+    const double late = due + 1.5 * kPeriod;
+    EXPECT_DOUBLE_EQ(pacer.NextDue(late, kPeriod), late + kPeriod);
+    const double afterRest = late + 30;
+    EXPECT_DOUBLE_EQ(pacer.NextDue(afterRest, kPeriod), afterRest + kPeriod);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#include "platform/sdl/frame_pacer.h"
+
+#include <chrono>
+#include <thread>
+
+namespace frontend {
+
+double FramePacer::NextDue(double frameStart, double period) {
+    // On time (or early): the next is due a period after this one was. Late by more than a
+    // period: the cadence is lost and begins again at this frame.
+    if (due_ < 0 || frameStart - due_ > period || frameStart < due_ - period) due_ = frameStart;
+    due_ += period;
+    return due_;
+}
+
+void SleepPrecisely(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace frontend
