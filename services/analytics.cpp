@@ -42,11 +42,10 @@ const char* TypeName(AdType type) {
 
 }  // namespace
 
-void GameAnalytics::Initialize() { initialized_ = true; }
+void PlayAnalytics::Open() { open_ = true; }
 
-void GameAnalytics::NewProgressionEvent(ProgressionStatus status, const std::string& progression01,
-                                        const std::string& progression02,
-                                        std::optional<int> score) {
+void PlayAnalytics::ReportProgression(ProgressionStatus status, const std::string& progression01,
+                                      const std::string& progression02, std::optional<int> score) {
     std::string name = progression01;
     AnalyticsFields fields{{"status", std::string(StatusName(status))},
                            {"progression01", progression01}};
@@ -58,26 +57,25 @@ void GameAnalytics::NewProgressionEvent(ProgressionStatus status, const std::str
     Report("progression", std::move(name), std::move(fields));
 }
 
-void GameAnalytics::NewDesignEvent(const std::string& eventName, float value) {
+void PlayAnalytics::ReportDesign(const std::string& eventName, float value) {
     Report("design", eventName, {{"value", static_cast<double>(value)}});
 }
 
-void GameAnalytics::NewAdEvent(AdAction action, AdType type, const std::string& sdkName,
-                               const std::string& placement,
-                               std::optional<double> durationSeconds) {
+void PlayAnalytics::ReportAd(AdAction action, AdType type, const std::string& network,
+                             const std::string& placement, std::optional<double> durationSeconds) {
     AnalyticsFields fields{{"ad_type", std::string(TypeName(type))},
-                           {"ad_sdk_name", sdkName},
+                           {"ad_sdk_name", network},
                            {"placement", placement}};
     if (durationSeconds) fields.emplace_back("duration", Millis(*durationSeconds));
     Report("ad", ActionName(action), std::move(fields));
 }
 
-void GameAnalytics::StartTimer(const std::string& key) {
+void PlayAnalytics::StartClock(const std::string& key) {
     timers_[key] = Timer{GameNow(), 0, false};
     Report("timer", "start", {{"key", key}});
 }
 
-double GameAnalytics::StopTimer(const std::string& key) {
+double PlayAnalytics::StopClock(const std::string& key) {
     auto it = timers_.find(key);
     double elapsed = 0;
     if (it != timers_.end()) {
@@ -90,7 +88,7 @@ double GameAnalytics::StopTimer(const std::string& key) {
     return elapsed;
 }
 
-void GameAnalytics::PauseTimer(const std::string& key) {
+void PlayAnalytics::PauseClock(const std::string& key) {
     auto it = timers_.find(key);
     if (it != timers_.end() && !it->second.paused) {
         it->second.banked += GameNow() - it->second.startedAt;
@@ -99,7 +97,7 @@ void GameAnalytics::PauseTimer(const std::string& key) {
     Report("timer", "pause", {{"key", key}});
 }
 
-void GameAnalytics::ResumeTimer(const std::string& key) {
+void PlayAnalytics::ResumeClock(const std::string& key) {
     auto it = timers_.find(key);
     if (it != timers_.end() && it->second.paused) {
         it->second.startedAt = GameNow();
@@ -112,15 +110,15 @@ void CustomEvents::Send(const std::string& eventName, AnalyticsFields parameters
     Report("custom", eventName, std::move(parameters));
 }
 
-void SocialSdk::Init(const std::function<void()>& done) {
-    initialized_ = true;
+void SocialAnalytics::Open(const std::function<void()>& done) {
+    open_ = true;
     if (done) done();
 }
 
-void SocialSdk::ActivateApp() { Report("social", "ACTIVATE_APP"); }
+void SocialAnalytics::ReportActivation() { Report("social", "ACTIVATE_APP"); }
 
-void SocialSdk::LogAppEvent(const std::string& eventName, float valueToSum,
-                            const std::map<std::string, std::string>& parameters) {
+void SocialAnalytics::ReportAppEvent(const std::string& eventName, float valueToSum,
+                                     const std::map<std::string, std::string>& parameters) {
     AnalyticsFields fields{{"value", static_cast<double>(valueToSum)}};
     for (const auto& [key, value] : parameters) fields.emplace_back(key, value);
     Report("social", eventName, std::move(fields));
@@ -134,7 +132,7 @@ void Publisher::GameFinished(float score) {
 
 void GATrack::Awake() {
     if (!engine::ClaimSingleInstance(instance, *this)) return;
-    GameAnalytics::Initialize();
+    PlayAnalytics::Open();
 }
 
 void GATrack::OnDestroy() { engine::ReleaseSingleInstance(instance, *this); }
@@ -151,15 +149,15 @@ void Fb::OnApplicationPause(bool paused) {
 }
 
 void Fb::Activate() {
-    if (SocialSdk::IsInitialized())
-        SocialSdk::ActivateApp();
+    if (SocialAnalytics::isOpen())
+        SocialAnalytics::ReportActivation();
     else
-        SocialSdk::Init(SocialSdk::ActivateApp);
+        SocialAnalytics::Open(SocialAnalytics::ReportActivation);
 }
 
 void Fb::GamePlayType(int mode) {
-    SocialSdk::LogAppEvent("GAME_MODE", static_cast<float>(mode),
-                           {{"TYPE", mode == 1 ? "CHALLENGE" : "CLASSIC"}});
+    SocialAnalytics::ReportAppEvent("GAME_MODE", static_cast<float>(mode),
+                                    {{"TYPE", mode == 1 ? "CHALLENGE" : "CLASSIC"}});
 }
 
 }  // namespace tilemoor

@@ -2,9 +2,11 @@
 // The game's four analytics receivers and their bootstrap objects. Every call here becomes one
 // report through engine::Analytics, which the host writes to the event log and, when configured,
 // uploads; no receiver answers anything the game uses.
-//   - GameAnalytics: progression, design and ad events, and timers keyed by a text;
+//   - PlayAnalytics: the game analytics receiver: progression, design and ad events, and timers
+//     keyed by a text;
 //   - CustomEvents: the engine's custom events, a name and a map of values;
-//   - SocialSdk: app events of the social SDK (a value to sum and text parameters), activation;
+//   - SocialAnalytics: the social receiver's app events (a value to sum and text parameters) and
+//     the app's activation;
 //   - Publisher: the publisher wrapper's game started and game finished calls.
 // `GATrack` and `Fb` are the single live objects that bring up the game analytics and social
 // receivers; `Fb` also reports the app activation at start and on each return from a pause.
@@ -29,28 +31,28 @@ enum class ProgressionStatus { Undefined, Complete };
 enum class AdAction { Show, FailedShow, RewardReceived };
 enum class AdType { RewardedVideo, Interstitial };
 
-class GameAnalytics {
+class PlayAnalytics {
 public:
-    static void Initialize();
-    static bool initialized() { return initialized_; }
+    static void Open();
+    static bool isOpen() { return open_; }
 
     // `progression02` may be empty (one progression name); `score` is optional.
-    static void NewProgressionEvent(ProgressionStatus status, const std::string& progression01,
-                                    const std::string& progression02 = {},
-                                    std::optional<int> score = std::nullopt);
-    static void NewDesignEvent(const std::string& eventName, float value);
+    static void ReportProgression(ProgressionStatus status, const std::string& progression01,
+                                  const std::string& progression02 = {},
+                                  std::optional<int> score = std::nullopt);
+    static void ReportDesign(const std::string& eventName, float value);
     // `durationSeconds` only for the show of a rewarded video.
-    static void NewAdEvent(AdAction action, AdType type, const std::string& sdkName,
-                           const std::string& placement,
-                           std::optional<double> durationSeconds = std::nullopt);
+    static void ReportAd(AdAction action, AdType type, const std::string& network,
+                         const std::string& placement,
+                         std::optional<double> durationSeconds = std::nullopt);
 
-    // Timers on the game clock. Starting a running key restarts it; Stop returns the seconds
-    // it ran, not counting pauses, and 0 for a key that is not running.
-    static void StartTimer(const std::string& key);
-    static double StopTimer(const std::string& key);
-    static void PauseTimer(const std::string& key);
-    static void ResumeTimer(const std::string& key);
-    static bool TimerRunning(const std::string& key) { return timers_.count(key) > 0; }
+    // Timers on the game clock, reported as "timer" events. Starting a running key restarts it;
+    // StopClock returns the seconds it ran, not counting pauses, and 0 for a key that is not running.
+    static void StartClock(const std::string& key);
+    static double StopClock(const std::string& key);
+    static void PauseClock(const std::string& key);
+    static void ResumeClock(const std::string& key);
+    static bool ClockRunning(const std::string& key) { return timers_.count(key) > 0; }
 
 private:
     struct Timer {
@@ -58,7 +60,7 @@ private:
         double banked = 0;     // seconds run before the latest pause
         bool paused = false;
     };
-    static inline bool initialized_ = false;
+    static inline bool open_ = false;
     static inline std::map<std::string, Timer> timers_;
 };
 
@@ -67,17 +69,18 @@ public:
     static void Send(const std::string& eventName, AnalyticsFields parameters);
 };
 
-class SocialSdk {
+class SocialAnalytics {
 public:
-    static bool IsInitialized() { return initialized_; }
-    // Initialises the SDK and then calls `done`.
-    static void Init(const std::function<void()>& done);
-    static void ActivateApp();
-    static void LogAppEvent(const std::string& eventName, float valueToSum,
-                            const std::map<std::string, std::string>& parameters);
+    static bool isOpen() { return open_; }
+    // Opens the receiver and then calls `done`.
+    static void Open(const std::function<void()>& done);
+    // The app's activation (at start and on each return from a pause).
+    static void ReportActivation();
+    static void ReportAppEvent(const std::string& eventName, float valueToSum,
+                               const std::map<std::string, std::string>& parameters);
 
 private:
-    static inline bool initialized_ = false;
+    static inline bool open_ = false;
 };
 
 class Publisher {

@@ -36,25 +36,24 @@ void Ads::UAChallenge(int type) {
     std::string payType = type == 2 ? kWatchAdAndPlay : kPaidStar;
     CustomEvents::Send("PLAY_CHALLENGE",
                        {{"PAY_TYPE", payType}, {"STAR", int64_t{UserRecord::GetStar()}}});
-    GameAnalytics::NewProgressionEvent(ProgressionStatus::Undefined, "CHALLENGE_PAYMENT", payType);
+    PlayAnalytics::ReportProgression(ProgressionStatus::Undefined, "CHALLENGE_PAYMENT", payType);
 }
 
 void Ads::UAChallengeScore(int wordCount) {
     CustomEvents::Send("CHALLENGE_WORD_COUNT", {{"WORD_COUNT_CHAL", int64_t{wordCount}}});
-    GameAnalytics::NewProgressionEvent(ProgressionStatus::Complete, "CHALLENGE_SCORE", {},
-                                       wordCount);
+    PlayAnalytics::ReportProgression(ProgressionStatus::Complete, "CHALLENGE_SCORE", {}, wordCount);
 }
 
 void Ads::UAClassicScore(int wordCount) {
     CustomEvents::Send("CLASSIC_WORD_COUNT", {{"WORD_COUNT_CLASSIC", int64_t{wordCount}}});
-    GameAnalytics::NewProgressionEvent(ProgressionStatus::Complete, "CLASSIC_SCORE", {}, wordCount);
+    PlayAnalytics::ReportProgression(ProgressionStatus::Complete, "CLASSIC_SCORE", {}, wordCount);
     Publisher::GameFinished(static_cast<float>(wordCount));
 }
 
 void Ads::UALanguage() {
     int32_t lang = UserRecord::GetLang();
     CustomEvents::Send("USER_LEAGUAGE", {{"LEAGUAGE", int64_t{lang}}});
-    GameAnalytics::NewDesignEvent("LEAGUAGE", static_cast<float>(lang));
+    PlayAnalytics::ReportDesign("LEAGUAGE", static_cast<float>(lang));
 }
 
 void Ads::UAGameOver() {
@@ -65,34 +64,34 @@ void Ads::UAGameOver() {
 void Ads::UABgChange() {
     int32_t bg = UserRecord::GetBg();
     CustomEvents::Send("BgChange", {{"BG_CHANGE", int64_t{bg}}});
-    GameAnalytics::NewDesignEvent("BG_CHANGE", static_cast<float>(bg));
+    PlayAnalytics::ReportDesign("BG_CHANGE", static_cast<float>(bg));
 }
 
 void Ads::UAVideoOpened() {
     g_adTimerKey = world().sceneName();
-    GameAnalytics::StartTimer(g_adTimerKey);
+    PlayAnalytics::StartClock(g_adTimerKey);
 }
 
 void Ads::UAVideoNotReady() {
-    GameAnalytics::NewAdEvent(AdAction::FailedShow, AdType::RewardedVideo, kAdNetworkName,
-                              world().sceneName());
+    PlayAnalytics::ReportAd(AdAction::FailedShow, AdType::RewardedVideo, kAdNetworkName,
+                            world().sceneName());
 }
 
 void Ads::UAVideoReward() {
-    GameAnalytics::NewAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, kAdNetworkName,
-                              world().sceneName());
+    PlayAnalytics::ReportAd(AdAction::RewardReceived, AdType::RewardedVideo, kAdNetworkName,
+                            world().sceneName());
 }
 
 void Ads::UAVideoClosed() {
-    double elapsed = GameAnalytics::StopTimer(AdTimerKey(world()));
+    double elapsed = PlayAnalytics::StopClock(AdTimerKey(world()));
     g_adTimerKey.clear();
-    GameAnalytics::NewAdEvent(AdAction::Show, AdType::RewardedVideo, kAdNetworkName,
-                              world().sceneName(), elapsed);
+    PlayAnalytics::ReportAd(AdAction::Show, AdType::RewardedVideo, kAdNetworkName,
+                            world().sceneName(), elapsed);
 }
 
 void Ads::UAInterstitialFailed() {
-    GameAnalytics::NewAdEvent(AdAction::FailedShow, AdType::Interstitial, kAdNetworkName,
-                              world().sceneName());
+    PlayAnalytics::ReportAd(AdAction::FailedShow, AdType::Interstitial, kAdNetworkName,
+                            world().sceneName());
 }
 
 void Ads::OnApplicationFocus(bool focused) {
@@ -106,9 +105,9 @@ void Ads::OnApplicationFocus(bool focused) {
 void Ads::OnApplicationPause(bool paused) {
     if (!reward) return;
     if (paused)
-        GameAnalytics::PauseTimer(AdTimerKey(world()));
+        PlayAnalytics::PauseClock(AdTimerKey(world()));
     else
-        GameAnalytics::ResumeTimer(AdTimerKey(world()));
+        PlayAnalytics::ResumeClock(AdTimerKey(world()));
 }
 
 }  // namespace tilemoor

@@ -16,7 +16,7 @@
 namespace {
 
 using tilemoor::Ads;
-using tilemoor::GameAnalytics;
+using tilemoor::PlayAnalytics;
 
 class AdTimerTest : public WorldTest {
 protected:
@@ -40,15 +40,15 @@ protected:
 };
 
 TEST_F(AdTimerTest, ElapsedLeavesOutPauses) {
-    GameAnalytics::StartTimer("k");
+    PlayAnalytics::StartClock("k");
     Frames(60);
-    GameAnalytics::PauseTimer("k");
+    PlayAnalytics::PauseClock("k");
     Frames(120);
-    GameAnalytics::ResumeTimer("k");
+    PlayAnalytics::ResumeClock("k");
     Frames(30);
-    EXPECT_NEAR(GameAnalytics::StopTimer("k"), 1.5, 1e-9);
-    EXPECT_FALSE(GameAnalytics::TimerRunning("k"));
-    EXPECT_EQ(GameAnalytics::StopTimer("k"), 0.0);
+    EXPECT_NEAR(PlayAnalytics::StopClock("k"), 1.5, 1e-9);
+    EXPECT_FALSE(PlayAnalytics::ClockRunning("k"));
+    EXPECT_EQ(PlayAnalytics::StopClock("k"), 0.0);
 }
 
 TEST_F(AdTimerTest, PauseTouchesTheTimerOnlyAfterAVideoWasRequested) {
