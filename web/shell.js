@@ -1,0 +1,180 @@
+// The page's side of the Tilemoor site. It defines the `Module` object the game's tilemoor.js
+// reads (the canvas, where the log goes, what a failed start shows), then loads the game; shows
+// the loading look until the game has drawn its first frame; turns the browser's history back
+// (a phone's back button) into the game's back key; registers the service worker that keeps the
+// site for offline play, after the first frame so that it never slows a start; and, only when
+// the address ends in #automation, exposes the script language of the headless runner as
+// window.tilemoor for browser tests.
+//
+// The game exports tilemoor_automation_run, tilemoor_object_rect and tilemoor_back (C), and calls
+// Module.tilemoorFirstFrame() once after its first frame and
+// Module.tilemoorAutomationDone(code, message) when a script given to tilemoor_automation_run
+// has ended.
+'use strict';
+
+(() => {
+  const canvas = document.getElementById('canvas');
+  const loading = document.getElementById('loading');
+  const message = document.getElementById('message');
+
+  // Settles once the game shows its first frame; fails when the game cannot start.
+  let showFirstFrame;
+  let failStart;
+  const firstFrame = new Promise((resolve, reject) => {
+    showFirstFrame = resolve;
+    failStart = reject;
+  });
+  firstFrame.catch(() => {});
+  let shown = false;
+  let failed = false;
+
+  // Replaces the loading look by the game, once.
+  function gameShown() {
+    if (shown || failed) return;
+    shown = true;
+    performance.mark('tilemoor-first-frame');
+    loading.classList.add('gone');
+    loading.addEventListener('transitionend', () => { loading.hidden = true; }, {once: true});
+    showFirstFrame();
+    keepOfflineCopy();
+  }
+
+  // Shows why the game is not running, over the loading look, once.
+  function startFailed(headline, detail) {
+    if (failed) return;
+    failed = true;
+    loading.hidden = false;
+    loading.classList.remove('gone');
+    loading.classList.add('failed');
+    message.textContent = headline;
+    if (detail) {
+      const small = document.createElement('small');
+      small.textContent = detail;
+      message.appendChild(small);
+    }
+    failStart(new Error(headline));
+  }
+
+  let frames = 0;
+  window.Module = {
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    onAbort: (what) => startFailed('Tilemoor stopped.', 'Reload the page to start it again.' +
+                                   (what ? ' (' + String(what).slice(0, 200) + ')' : '')),
+    tilemoorFirstFrame: gameShown,
+    tilemoorAutomationDone: (code, text) => automationDone(code, text),
+    // Until the game reports its first frame itself: the frame after its first loop turn.
+    postMainLoop: () => {
+      if (++frames === 2) requestAnimationFrame(gameShown);
+    },
+  };
+
+  // The browser's back (a phone's back button) is the game's back key: the page keeps one entry
+  // of its own on top of the history and puts it back after each back. Browsers only honour an
+  // entry added after the player has touched the page, so the first is added at the first touch
+  // or key.
+  const backEntry = {tilemoor: 'back'};
+  let entryOnTop = history.state && history.state.tilemoor === backEntry.tilemoor;
+  function addBackEntry() {
+    if (entryOnTop) return;
+    history.pushState(backEntry, '');
+    entryOnTop = true;
+  }
+  addEventListener('pointerdown', addBackEntry, true);
+  addEventListener('keydown', addBackEntry, true);
+  addEventListener('popstate', (event) => {
+    if (event.state && event.state.tilemoor === backEntry.tilemoor) {
+      entryOnTop = true;  // forward onto the page's own entry again: not a back
+      return;
+    }
+    entryOnTop = false;
+    if (shown) Module._tilemoor_back();
+    addBackEntry();
+  });
+
+  // No page zoom, scrolling or long-press menu on the game.
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  document.addEventListener('gesturestart', (event) => event.preventDefault());
+
+  // The service worker, and lasting storage for the record once the game is installed.
+  function keepOfflineCopy() {
+    if (!('serviceWorker' in navigator)) return;  // not a secure origin, or an old browser
+    navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'})
+        .catch((error) => console.warn('Tilemoor: no offline copy:', error));
+    const installed = matchMedia('(display-mode: standalone), (display-mode: fullscreen)').matches;
+    if (installed && navigator.storage && navigator.storage.persist) {
+      navigator.storage.persist().catch(() => {});
+    }
+  }
+
+  // When a newer version of the site was fetched at an earlier visit and waits, switches to it
+  // and reloads before any of the game has loaded; true when the page reloads.
+  async function switchToWaitingVersion() {
+    if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return false;
+    const registration = await navigator.serviceWorker.getRegistration();
+    const waiting = registration && registration.waiting;
+    if (!waiting) return false;
+    const switched = new Promise((resolve) => {
+      navigator.serviceWorker.addEventListener('controllerchange', () => resolve(true),
+                                               {once: true});
+      setTimeout(() => resolve(false), 3000);
+    });
+    waiting.postMessage('skip-waiting');
+    if (!(await switched)) return false;
+    location.reload();
+    return true;
+  }
+
+  // The script language in the page, for browser tests only.
+  let automationFinish = null;
+  function automationDone(code, text) {
+    const finish = automationFinish;
+    automationFinish = null;
+    if (finish) finish({code, message: text ? String(text) : ''});
+  }
+  if (location.hash === '#automation') {
+    let queue = Promise.resolve();
+    window.tilemoor = {
+      // Carries out the script lines in the live game, after every earlier run has ended;
+      // resolves with {code, message} as the headless runner would end.
+      run(text) {
+        const result = queue.then(() => firstFrame).then(() => new Promise((resolve) => {
+          automationFinish = resolve;
+          Module.ccall('tilemoor_automation_run', null, ['string'], [String(text)]);
+        }));
+        queue = result.catch(() => {});
+        return result;
+      },
+      // The named object's rectangle in CSS pixels of the viewport, or null when no single
+      // object has that name.
+      rect(name) {
+        return firstFrame.then(() => {
+          const text = Module.ccall('tilemoor_object_rect', 'string', ['string'], [String(name)]);
+          const parts = text ? text.trim().split(/\s+/).map(Number) : [];
+          if (parts.length !== 4 || !parts.every(Number.isFinite)) return null;
+          const box = canvas.getBoundingClientRect();
+          return {x: box.left + parts[0], y: box.top + parts[1], width: parts[2], height: parts[3]};
+        });
+      },
+    };
+  }
+
+  async function start() {
+    if (typeof WebAssembly !== 'object') {
+      startFailed('This browser cannot run Tilemoor.', 'It needs a browser with WebAssembly.');
+      return;
+    }
+    try {
+      if (await switchToWaitingVersion()) return;
+    } catch (error) {
+      console.warn('Tilemoor: kept the running version:', error);
+    }
+    const script = document.createElement('script');
+    script.src = 'tilemoor.js';
+    script.onerror = () => startFailed('Tilemoor could not be loaded.',
+                                       'Check the connection and reload the page.');
+    document.body.appendChild(script);
+  }
+  start();
+})();
