@@ -461,11 +461,12 @@ int FrontEnd::Run(engine::World& world) {
     auto seconds = [frequency](Uint64 from, Uint64 to) { return (to - from) / frequency; };
     // Work posted by other threads ends the event wait.
     const Uint32 wakeEvent = s.wakeEvent;
-    world.SetPostWaker([wakeEvent] {
-        SDL_Event wake{};
-        wake.type = wakeEvent;
-        SDL_PushEvent(&wake);
-    });
+    const auto wake = [wakeEvent] {
+        SDL_Event event{};
+        event.type = wakeEvent;
+        SDL_PushEvent(&event);
+    };
+    world.SetPostWaker(wake);
     std::optional<FrameStats> stats;
     if (FrameStats::Wanted()) stats.emplace();
     const Uint64 start = SDL_GetPerformanceCounter();
@@ -510,11 +511,16 @@ int FrontEnd::Run(engine::World& world) {
             }
             lastPresent = presented;
         }
+        // The sound device opens on a thread of its own once the first frame is out; the loop
+        // is woken when it has, and the waiting music starts here.
         if (s.audio && !s.audioTried) {
             s.audioTried = true;
-            const bool opened = s.audio->Open();
-            if (s.options.audioTried) s.options.audioTried(opened);
+            s.audio->StartOpening(wake);
         }
+        if (s.audio)
+            if (std::optional<bool> opened = s.audio->FinishOpening();
+                opened && s.options.audioTried)
+                s.options.audioTried(*opened);
         const double period = s.vsync && visible ? kShortestFrame : kFrameWithoutVsync;
         const double due = pacer.NextDue(seconds(start, now), period);
         SleepPrecisely(due - seconds(start, SDL_GetPerformanceCounter()));

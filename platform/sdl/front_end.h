@@ -56,9 +56,10 @@ struct FrontEndOptions {
     std::string icon = "art/icon.svg";  // the window's icon, an asset path
     bool vsync = true;
     bool audio = true;  // false: no audio device, silence
-    // Told once, after the first frame is drawn, whether the sound device opened (only with
-    // `audio`). The device opens then, not in Open: finding a sound server can take a tenth of a
-    // second, and the first frame does not wait for it.
+    // Told once, on the loop's thread, whether the sound device opened (only with `audio`). It
+    // starts opening after the first frame is drawn, on a thread of its own: finding a sound
+    // server can take a tenth of a second, and neither the first frame nor the ones after it
+    // wait for it; the frame loop is woken when it is done.
     std::function<void(bool opened)> audioTried;
     // The game's fonts (asset paths). The window does not open when not one of them, and no
     // installed stand-in, can be found: the game could show no word.

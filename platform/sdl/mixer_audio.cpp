@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <utility>
 
 #include "platform/engine/log.h"
@@ -50,7 +51,7 @@ namespace {
 
 constexpr int kOneShotGroup = 1;
 
-// SDL2_mixer, loaded by the first Open of the process (the main thread's), or null with `error`
+// SDL2_mixer, loaded by the first opening of the device in the process, or null with `error`
 // saying why it cannot be loaded. Kept to the end of the process: SDL's audio thread runs the
 // library's mixer until the device closes.
 const MixerApi* LoadMixer(std::string& error) {
@@ -76,32 +77,75 @@ MixerAudio::MixerAudio(std::string assetDir) : assets_(std::move(assetDir)) {}
 
 MixerAudio::~MixerAudio() { Close(); }
 
-bool MixerAudio::Open() {
-    if (open_) return true;
+MixerAudio::Opened MixerAudio::OpenDevice() {
     // SDL's audio first: with no sound device SDL2_mixer is not loaded at all.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Unavailable(SDL_GetError());
-    std::string problem;
-    mix_ = LoadMixer(problem);
-    if (!mix_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return {nullptr, SDL_GetError()};
+    Opened opened;
+    const MixerApi* mix = LoadMixer(opened.problem);
+    if (!mix) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return Unavailable(problem);
+        return opened;
     }
-    mix_->init(MIX_INIT_OGG);
-    if (mix_->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        problem = Mix_GetError();
-        mix_->quit();
+    mix->init(MIX_INIT_OGG);
+    if (mix->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        opened.problem = Mix_GetError();
+        mix->quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return Unavailable(problem);
+        return opened;
     }
-    mix_->allocateChannels(kLoopChannels + kOneShotChannels);
-    mix_->reserveChannels(kLoopChannels);
-    mix_->groupChannels(kLoopChannels, kLoopChannels + kOneShotChannels - 1, kOneShotGroup);
+    mix->allocateChannels(kLoopChannels + kOneShotChannels);
+    mix->reserveChannels(kLoopChannels);
+    mix->groupChannels(kLoopChannels, kLoopChannels + kOneShotChannels - 1, kOneShotGroup);
+    opened.mix = mix;
+    return opened;
+}
+
+bool MixerAudio::Adopt(Opened opened) {
+    if (!opened.mix) return Unavailable(opened.problem);
+    mix_ = opened.mix;
     loopOwners_.assign(kLoopChannels, nullptr);
     open_ = true;
     closed_ = false;
     for (auto& [source, loop] : std::exchange(wanted_, {}))
         StartLoop(source, loop.clip, loop.volume);
     return true;
+}
+
+bool MixerAudio::Open() {
+    if (open_) return true;
+    if (opener_.joinable()) return FinishOpening().value_or(open_);
+    return Adopt(OpenDevice());
+}
+
+void MixerAudio::StartOpening(std::function<void()> wake) {
+    if (open_ || opener_.joinable() || opening_) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    opening_ = OpenDevice();
+    opened_ = true;
+    if (wake) wake();
+#else
+    try {
+        opener_ = std::thread([this, wake = std::move(wake)] {
+            opening_ = OpenDevice();
+            opened_.store(true, std::memory_order_release);
+            SDL_TLSCleanup();  // SDL keeps its error text per thread
+            if (wake) wake();
+        });
+    } catch (const std::system_error&) {
+        opening_ = OpenDevice();  // no thread to be had: open it here
+        opened_ = true;
+        if (wake) wake();
+    }
+#endif
+}
+
+std::optional<bool> MixerAudio::FinishOpening() {
+    if (!opened_.load(std::memory_order_acquire)) return std::nullopt;
+    if (opener_.joinable()) opener_.join();
+    opened_ = false;
+    Opened result = std::move(*opening_);
+    opening_.reset();
+    return Adopt(std::move(result));
 }
 
 bool MixerAudio::Unavailable(const std::string& why) {
@@ -116,6 +160,16 @@ void MixerAudio::GiveUp() {
 }
 
 void MixerAudio::Close() {
+    // An opening under way ends first; a device it opened is then closed like any other.
+    if (opener_.joinable()) {
+        opener_.join();
+        if (opening_ && opening_->mix) {
+            mix_ = opening_->mix;
+            open_ = true;
+        }
+        opening_.reset();
+        opened_ = false;
+    }
     GiveUp();
     if (!open_) return;
     mix_->haltChannel(-1);

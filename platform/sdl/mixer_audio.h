@@ -7,14 +7,19 @@
 // line and returns false, and the game runs silent.
 //
 // The device may open after sounds were asked for (the window opens it after its first frame,
-// since finding a sound server can take a tenth of a second): loops started before Open, with
-// their latest volume and less any stopped since, start playing when it opens; one-shots asked
-// for before are dropped, their moment being gone.
+// on a thread of its own, since finding a sound server can take a tenth of a second): loops
+// started before it opens, with their latest volume and less any stopped since, start playing
+// when it does; one-shots asked for before are dropped, their moment being gone. Only the opening
+// runs on that thread; everything else, and the completion of the opening, runs on the caller's.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <atomic>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,7 +38,15 @@ public:
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
 
+    // Opens the device now, on this thread; false (with a log line) when it cannot be opened.
     bool Open();
+    // Starts opening the device on a thread of its own; `wake` is called on that thread when it
+    // has finished, and FinishOpening then completes it here. Where no thread can be started
+    // (a build without threads, or none left), the device is opened here before it returns.
+    void StartOpening(std::function<void()> wake);
+    // Once an opening started by StartOpening has finished: completes it (the waiting loops
+    // start) and returns whether the device opened, once; nothing before or after that.
+    std::optional<bool> FinishOpening();
     void Close();
     bool isOpen() const { return open_; }
 
@@ -53,6 +66,16 @@ private:
         std::string clip;
         float volume = 1;
     };
+    // What opening the device found: SDL2_mixer's table when it opened, else why not.
+    struct Opened {
+        const MixerApi* mix = nullptr;
+        std::string problem;
+    };
+    // Starts SDL's audio, loads SDL2_mixer and opens the device with its channels; touches no
+    // member, so that it may run on another thread.
+    static Opened OpenDevice();
+    // Takes on what OpenDevice found (the device and the waiting loops, or the failure).
+    bool Adopt(Opened opened);
     Mix_Chunk* Chunk(const std::string& clip);
     // The loop a source started before the device opened, or null.
     WantedLoop* Wanted(const void* source);
@@ -62,7 +85,10 @@ private:
     bool Unavailable(const std::string& why);
 
     Assets assets_;
-    const MixerApi* mix_ = nullptr;  // SDL2_mixer, from the first Open
+    std::thread opener_;               // the opening started by StartOpening, until finished
+    std::atomic<bool> opened_{false};  // the opener has stored its result in `opening_`
+    std::optional<Opened> opening_;    // the opener's result, until FinishOpening
+    const MixerApi* mix_ = nullptr;    // SDL2_mixer, from the first Open
     bool open_ = false;
     bool closed_ = false;  // failed to open or closed: loops asked for are not kept
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: cannot be loaded

@@ -260,8 +260,9 @@ TEST_F(FrontEndTest, WorkPostedFromAnotherThreadWakesTheLoopAtRest) {
     EXPECT_FALSE(safetyNet);
 }
 
-// The sound device opens after the first frame is drawn, not with the window: music that the
-// first frame starts waits for it and plays once it opens, and the front end says it opened.
+// The sound device opens after the first frame is drawn, not with the window, and off the
+// loop's thread: music that the first frame starts waits for it and plays once it opens, and the
+// front end says it opened, on the loop's thread.
 TEST_F(FrontEndTest, OpensTheSoundDeviceAfterTheFirstFrameAndThenPlaysTheMusicStartedBefore) {
     engine::Application::ClearQuitRequest();
     testsupport::UseOffscreenWindowWithSound();
@@ -279,12 +280,15 @@ TEST_F(FrontEndTest, OpensTheSoundDeviceAfterTheFirstFrameAndThenPlaysTheMusicSt
     frontend::FrontEnd frontEnd;
     std::vector<bool> tried;
     int updatesBeforeTried = -1, musicChannel = -1;
+    const std::thread::id loopThread = std::this_thread::get_id();
+    bool triedOnLoopThread = false;
     frontend::MixerAudio* mixer = nullptr;
     ASSERT_TRUE(frontEnd.Open({.assetDir = TM_SDL_FIXTURES,
                                .windowWidth = kWindowWidth,
                                .windowHeight = kWindowHeight,
                                .audioTried = [&](bool opened) {
                                    tried.push_back(opened);
+                                   triedOnLoopThread = std::this_thread::get_id() == loopThread;
                                    updatesBeforeTried = recorder ? recorder->frames : -1;
                                    musicChannel = mixer ? mixer->LoopChannel(music) : -1;
                                    engine::Application::Quit();
@@ -296,7 +300,8 @@ TEST_F(FrontEndTest, OpensTheSoundDeviceAfterTheFirstFrameAndThenPlaysTheMusicSt
     host.SetAudio(mixer);
     EXPECT_EQ(frontEnd.Run(*world), 0);
     ASSERT_EQ(tried, std::vector<bool>{true});
-    EXPECT_EQ(updatesBeforeTried, 0) << "tried right after the first frame, which built the scene";
+    EXPECT_GE(updatesBeforeTried, 0) << "tried after the first frame, which built the scene";
+    EXPECT_TRUE(triedOnLoopThread);
     ASSERT_GE(musicChannel, 0)
         << "the music started in the first frame plays once the device opens";
     EXPECT_EQ(Mix_Playing(musicChannel), 1);

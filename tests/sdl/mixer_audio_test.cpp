@@ -5,6 +5,10 @@
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +90,46 @@ TEST(MixerAudio, LoopsStartedBeforeTheDeviceOpensPlayWhenItOpens) {
     ASSERT_TRUE(audio.Open());
     EXPECT_EQ(audio.LoopChannel(&music), -1);
     audio.Close();
+}
+
+// Opened on a thread of its own: nothing plays and nothing is told until the opening has
+// finished and the loop's thread completes it; loops changed meanwhile start as last asked for.
+// A window closed while the device is still opening leaves nothing open behind.
+TEST(MixerAudio, OpensOnAThreadOfItsOwnAndCompletesOnTheCallersThread) {
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    frontend::MixerAudio audio(TM_SDL_FIXTURES);
+    int music = 0;
+    audio.StartLoop(&music, "audio/tick.wav", 1);
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wakeCalled = false;
+    audio.StartOpening([&] {
+        std::lock_guard lock(mutex);
+        wakeCalled = true;
+        woken.notify_one();
+    });
+    audio.SetLoopVolume(&music, 0.5f);  // while it opens
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(woken.wait_for(lock, std::chrono::seconds(20), [&] { return wakeCalled; }));
+    }
+    EXPECT_FALSE(audio.isOpen()) << "completed only by FinishOpening";
+    EXPECT_EQ(audio.LoopChannel(&music), -1);
+    EXPECT_EQ(audio.FinishOpening(), std::optional<bool>(true));
+    EXPECT_EQ(audio.FinishOpening(), std::nullopt) << "told once";
+    ASSERT_TRUE(audio.isOpen());
+    const int channel = audio.LoopChannel(&music);
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(Mix_Playing(channel), 1);
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 2);
+    audio.Close();
+
+    frontend::MixerAudio closedEarly(TM_SDL_FIXTURES);
+    closedEarly.StartOpening({});
+    closedEarly.Close();  // waits for the opening and closes what it opened
+    EXPECT_FALSE(closedEarly.isOpen());
+    EXPECT_EQ(closedEarly.FinishOpening(), std::nullopt);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no device left open";
 }
 
 }  // namespace
