@@ -5,6 +5,7 @@
 
 #include "data/constant.h"
 #include "platform/sdl/front_end.h"
+#include "puzzle/typed_units.h"
 #include "puzzle/word_game_manager.h"
 #include "services/ads.h"
 
@@ -93,6 +94,15 @@ void AddGameCommands(ScriptRunner& runner, const std::string& assetDir) {
         WordGameManager& game = Game();
         if (!WordGameManager::WordInPlay()) throw ScriptError("no word is in play");
         Spell(runner, game.UnitsInPlay());
+    });
+    // The text as a keyboard gives it: one code point a frame, each frame run after it arrives.
+    runner.AddCommand("type", [&runner](const Args& a) {
+        ScriptRunner::Arity(a, 1, "type TEXT");
+        if (a[0].empty()) throw ScriptError("type needs some text");
+        for (const std::string& piece : TypedUnits::CodePoints(a[0])) {
+            runner.world().TypeText(piece);
+            runner.RunFrames(1);
+        }
     });
     runner.AddCommand("set", [](const Args& a) {
         ScriptRunner::Arity(a, 2, "set FIELD VALUE");

@@ -1,7 +1,7 @@
 #pragma once
 // The automation commands that drive the game itself: spelling and solving the word in play,
-// writing and checking Constant's fields, checking the latest toast, and a screenshot of what
-// the window would show.
+// typing text as a keyboard would, writing and checking Constant's fields, checking the latest
+// toast, and a screenshot of what the window would show.
 
 #include <string>
 

@@ -6,23 +6,6 @@
 namespace tilemoor {
 namespace {
 
-// Splits UTF-8 into code points (each as its bytes); a malformed byte is its own piece.
-std::vector<std::string> CodePoints(std::string_view utf8) {
-    std::vector<std::string> out;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        size_t length = lead < 0x80           ? 1
-                        : (lead >> 5) == 0x6  ? 2
-                        : (lead >> 4) == 0xE  ? 3
-                        : (lead >> 3) == 0x1E ? 4
-                                              : 1;
-        if (i + length > utf8.size()) length = 1;
-        out.emplace_back(utf8.substr(i, length));
-        i += length;
-    }
-    return out;
-}
-
 // The value of a code point of up to three bytes, or 0 for anything else.
 uint32_t Value(const std::string& cp) {
     const auto b = [&](size_t i) { return static_cast<unsigned char>(cp[i]); };
@@ -75,6 +58,22 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 }
 
 }  // namespace
+
+std::vector<std::string> TypedUnits::CodePoints(std::string_view utf8) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        size_t length = lead < 0x80           ? 1
+                        : (lead >> 5) == 0x6  ? 2
+                        : (lead >> 4) == 0xE  ? 3
+                        : (lead >> 3) == 0x1E ? 4
+                                              : 1;
+        if (i + length > utf8.size()) length = 1;
+        out.emplace_back(utf8.substr(i, length));
+        i += length;
+    }
+    return out;
+}
 
 std::string TypedUnits::Normalize(std::string_view utf8) {
     std::string out;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tilemoor {
 
@@ -33,6 +34,9 @@ public:
 
     // The text in the one form used for matching (nukta letters decomposed).
     static std::string Normalize(std::string_view utf8);
+    // Splits UTF-8 into code points (each as its bytes), as keys deliver them one at a time; a
+    // malformed byte is a piece of its own.
+    static std::vector<std::string> CodePoints(std::string_view utf8);
 
 private:
     // Adds one normalised code point and presses what it completes.

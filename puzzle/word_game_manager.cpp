@@ -96,6 +96,7 @@ void WordGameManager::Start() {
         for (auto* b : buttonAns) b->interactable = false;
         buttonAns[firstIndex]->interactable = true;
     }
+    ResetFocusForDeal();
 }
 
 void WordGameManager::OnDestroy() {
@@ -126,6 +127,20 @@ void WordGameManager::PressTypedLetters() {
     auto press = [this](int i) { buttonAns[i]->Click(); };
     if (!typed.empty()) typedUnits_.Type(typed, world().time(), tiles, press);
     typedUnits_.Tick(world().time(), tiles, press);
+}
+
+void WordGameManager::ResetFocusForDeal() {
+    engine::Button* first = nullptr;
+    engine::Vec2 firstAt{};
+    for (engine::Button* b : buttonAns) {
+        if (!b->interactable) continue;
+        engine::Vec2 at = b->gameObject().CanvasRect().Center();
+        if (!first || at.y > firstAt.y || (at.y == firstAt.y && at.x < firstAt.x)) {
+            first = b;
+            firstAt = at;
+        }
+    }
+    world().ResetFocus(first);
 }
 
 bool WordGameManager::TypingReaches(int i) const {
@@ -299,6 +314,7 @@ Routine WordGameManager::LoadNextWord() {
     }
     SetAllAnsBtn(true);
     maskMain->SetActive(false);
+    ResetFocusForDeal();
     if (Classic()) {
         if (--Constant::REWARD_DELAY <= 0) {
             Constant::REWARD_DELAY = Constant::REMOTE_REWARD_DELAY;

@@ -131,6 +131,9 @@ private:
     void PressTypedLetters();
     // Whether typing may press letter button i now: pressable, and no overlay over it.
     bool TypingReaches(int i) const;
+    // A fresh deal: no key may land where the player aimed before, so the keyboard focus is
+    // cleared and its next key starts on the pressable letter tile that reads first.
+    void ResetFocusForDeal();
     TypedUnits typedUnits_;  // Devanagari typed so far towards a unit
 };
 

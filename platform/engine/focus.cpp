@@ -115,6 +115,21 @@ void ButtonFocus::FocusOn(const World& world, const Button& button) {
     at_ = CentreOf(button);
 }
 
+void ButtonFocus::Reset(const Button* entry) {
+    focused_ = {};
+    visible_ = false;
+    entry_ = entry ? entry->gameObject().id() : ObjectId{};
+    if (entry) entryAt_ = CentreOf(*entry);
+}
+
+Button* ButtonFocus::FirstKeyTarget(const World& world, const std::vector<Button*>& buttons,
+                                    FocusMove move) const {
+    // The entry counts while its object lives (a later scene has its own).
+    if (world.Resolve(entry_))
+        if (Button* b = Closest(buttons, entryAt_)) return b;
+    return move == FocusMove::Previous ? buttons.back() : buttons.front();
+}
+
 void ButtonFocus::Settle(const World& world) {
     if (!visible_ || focused_ == ObjectId{} || Focused(world)) return;
     std::vector<Button*> buttons = Reachable(world);
@@ -129,8 +144,7 @@ void ButtonFocus::Apply(World& world, FocusMove move) {
     Button* current = Focused(world);
     if (!wasVisible || focused_ == ObjectId{}) {
         // The first key shows where the focus is, or puts it on the first (last) button.
-        if (!current)
-            FocusOn(world, move == FocusMove::Previous ? *buttons.back() : *buttons.front());
+        if (!current) FocusOn(world, *FirstKeyTarget(world, buttons, move));
         return;
     }
     Button* next = nullptr;

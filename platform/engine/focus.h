@@ -5,9 +5,13 @@
 // as a tap would. A button is reachable while it is live and pressable and is what a press at its
 // centre would reach (so buttons under a popup's overlay are skipped), or one that a scroll view
 // has scrolled out of sight (focusing it scrolls it into view). The focus is shown (the
-// front end draws a mark) from the first focus key until the pointer is used; the first key only
-// shows it. A focused button that goes out of reach (a used tile) hands the focus to the nearest
-// reachable one. None of this changes the game's state except Press.
+// front end draws a mark) from the first focus key until the pointer is used or text other than
+// spaces is typed (Space is also the press key); the first key only shows it, so Enter or Space
+// never presses a button the player has not seen focused. A shown focus whose button goes out of
+// reach (a used tile) hands the focus to the nearest reachable one; a hidden one stays put, so
+// typing never moves it. Reset clears the focus where the game starts afresh (a new word), so
+// no key lands on a button the player aimed at before. None of this changes the game's state
+// except Press.
 
 #include <vector>
 
@@ -29,7 +33,8 @@ public:
     static bool IsReachable(const World& world, const Button& button);
 
     // Moves the focus, or presses the focused button. With nothing focused any key focuses the
-    // first reachable button (Previous: the last) and presses nothing.
+    // entry button of the last Reset (or the reachable one closest to where it was), else the
+    // first reachable button (Previous: the last), and presses nothing.
     void Apply(World& world, FocusMove move);
     // The focused button while it is reachable, or null.
     Button* Focused(const World& world) const;
@@ -37,6 +42,8 @@ public:
     bool visible() const { return visible_; }
     // The pointer was used: the mark hides until the next focus key.
     void Hide() { visible_ = false; }
+    // Clears the focus and hides its mark; the next focus key starts from `entry` (may be null).
+    void Reset(const Button* entry);
     // Once a frame: a shown focus whose button went out of reach (used, covered) moves to the
     // reachable button closest to where it was.
     void Settle(const World& world);
@@ -45,8 +52,14 @@ private:
     // Focuses the button, scrolling it into sight when a scroll view hides it.
     void FocusOn(const World& world, const Button& button);
 
+    // The button a first key focuses when nothing is focused, or null.
+    Button* FirstKeyTarget(const World& world, const std::vector<Button*>& buttons,
+                           FocusMove move) const;
+
     ObjectId focused_{};
     Vec2 at_{};  // canvas centre of the focused button when it was focused
+    ObjectId entry_{};
+    Vec2 entryAt_{};  // canvas centre of the entry button at the Reset
     bool visible_ = false;
 };
 

@@ -97,6 +97,9 @@ public:
     void TypeText(const std::string& utf8);
     // A keyboard focus key (Tab, arrows, Enter): see ButtonFocus.
     void FocusKey(FocusMove move);
+    // Clears the keyboard focus and hides its mark, where play starts afresh; the next focus key
+    // starts from `entry` (null: the first button in reading order). See ButtonFocus::Reset.
+    void ResetFocus(const Button* entry) { focus_.Reset(entry); }
     // Where the pointer hovers, in canvas coordinates; it changes nothing but the feedback.
     void PointerHover(Vec2 canvasPoint);
     void PointerLeave();

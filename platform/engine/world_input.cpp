@@ -157,7 +157,8 @@ void World::ProcessInput() {
     typedQueue_.clear();
     auto events = std::move(pointerQueue_);
     pointerQueue_.clear();
-    if (!events.empty()) focus_.Hide();
+    // The pointer, or typed letters (Space is also the press key), hide the focus mark.
+    if (!events.empty() || typedText_.find_first_not_of(' ') != std::string::npos) focus_.Hide();
     for (auto& e : events) Deliver(e);
     auto moves = std::move(focusQueue_);
     focusQueue_.clear();

@@ -87,4 +87,41 @@ TEST_F(GameTest, TypedDevanagariPlaysAHindiWordUnderTheLessonsLock) {
         "expect pref TUTO 1\nwait 2.2\nexpect pref WORD_COUNT_HINDI 1\n");
 }
 
+// The `type` line delivers its text as keys would, one code point a frame: a Hindi word typed
+// key by key fills the slots unit by unit, and English letters are taken whatever their case.
+TEST_F(GameTest, TheTypeLineDeliversOneCodePointAFrame) {
+    struct Typed {
+        const char* what;
+        const char* setup;
+        const char* text;
+        int codePoints;
+        std::array<const char*, 4> slots;
+    };
+    const Typed cases[] = {
+        {"Hindi under the lesson's lock",
+         "pref WORD 1\npref LANG 0\npref STAR 5\n",
+         "परिवार",
+         6,
+         {"प", "रि", "वा", "र"}},
+        {"English in capitals and small letters",
+         "pref WORD 1\npref LANG 1\npref TUTO 1\n",
+         "GuLf",
+         4,
+         {"G", "U", "L", "F"}},
+    };
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Run(std::string(c.setup) + "pref WORD_COUNT_ENGLISH 19\nload Main\nframes 2\n");
+        const double before = world->time();
+        Run(std::string("type \"") + c.text + "\"\n");
+        EXPECT_NEAR(world->time() - before, c.codePoints / 60.0, 1e-6);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(game().textQus[i]->text, c.slots[i]) << i;
+    }
+    // No text is no line.
+    EXPECT_THROW(Run("type \"\"\n"), std::runtime_error);
+    EXPECT_THROW(Run("type\n"), std::runtime_error);
+}
+
 }  // namespace
