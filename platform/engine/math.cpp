@@ -40,8 +40,4 @@ Affine Affine::TRS(Vec2 t, float degrees, Vec2 s) {
     return {cs * s.x, -sn * s.y, t.x, sn * s.x, cs * s.y, t.y};
 }
 
-float Affine::RotationDegrees() const {
-    return std::atan2(c, a) * 180.f / std::numbers::pi_v<float>;
-}
-
 }  // namespace engine

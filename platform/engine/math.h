@@ -55,7 +55,6 @@ struct Affine {
     static Affine TRS(Vec2 t, float degrees, Vec2 s);
     float ScaleX() const { return std::sqrt(a * a + c * c); }
     float ScaleY() const { return std::sqrt(b * b + d * d); }
-    float RotationDegrees() const;
 };
 
 struct Rect {

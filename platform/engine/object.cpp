@@ -45,7 +45,6 @@ void RoutineHandle::Stop() {
 }
 
 bool RoutineHandle::running() const { return world_ && id_ && world_->IsRoutineRunning(id_); }
-void Component::StopAllCoroutines() { object_->world().StopRoutinesOf(*this); }
 
 void Component::Invoke(const std::string& name, double seconds) {
     object_->world().AddInvoke(*this, name, seconds);

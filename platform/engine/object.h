@@ -95,7 +95,6 @@ public:
     // routine (stop or restart it later), start it through a RoutineHandle instead.
     RoutineId StartCoroutine(Routine routine);
     void StopCoroutine(RoutineId id);
-    void StopAllCoroutines();
 
     // Delayed call by name: runs the method registered under `name` after `seconds` of game time.
     // It keeps running while the component is disabled and is dropped when the object is destroyed.

@@ -161,7 +161,6 @@ private:
     void Unregister(GameObject& object);
     void Attached(Component& component);
     void RefreshLive(GameObject& object);
-    void WakeTree(GameObject& object);
     void MarkDestroyed(GameObject& object);
     void FinishDestroy(GameObject& object);
     void FlushDestroyed();
