@@ -24,38 +24,29 @@ constexpr const char* kCurlLibrary = "libcurl.so.4";
 // settings) does not load it and its TLS, Kerberos, LDAP and SSH libraries. Each pointer has the
 // type of the real declaration; the variadic setopt and getinfo are called through the same
 // variadic type.
+#define TM_CURL_FUNCTIONS(X)               \
+    X(global_init, curl_global_init)       \
+    X(easy_init, curl_easy_init)           \
+    X(easy_setopt, curl_easy_setopt)       \
+    X(easy_perform, curl_easy_perform)     \
+    X(easy_getinfo, curl_easy_getinfo)     \
+    X(easy_strerror, curl_easy_strerror)   \
+    X(easy_cleanup, curl_easy_cleanup)     \
+    X(slist_append, curl_slist_append)     \
+    X(slist_free_all, curl_slist_free_all) \
+    X(url, curl_url)                       \
+    X(url_set, curl_url_set)               \
+    X(url_get, curl_url_get)               \
+    X(url_cleanup, curl_url_cleanup)       \
+    X(free, curl_free)
 struct CurlApi {
     os::SharedLibrary library;
-    decltype(&curl_global_init) global_init = nullptr;
-    decltype(&curl_easy_init) easy_init = nullptr;
-    decltype(&curl_easy_setopt) easy_setopt = nullptr;
-    decltype(&curl_easy_perform) easy_perform = nullptr;
-    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-    decltype(&curl_easy_strerror) easy_strerror = nullptr;
-    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-    decltype(&curl_slist_append) slist_append = nullptr;
-    decltype(&curl_slist_free_all) slist_free_all = nullptr;
-    decltype(&curl_url) url = nullptr;
-    decltype(&curl_url_set) url_set = nullptr;
-    decltype(&curl_url_get) url_get = nullptr;
-    decltype(&curl_url_cleanup) url_cleanup = nullptr;
-    decltype(&curl_free) free = nullptr;
+    TM_CURL_FUNCTIONS(TM_LIBRARY_FUNCTION)
 
     // Loads the library and binds every function; false with library.error() saying why.
-    bool Load() {
-        os::SharedLibrary& l = library;
-        return l.Open(kCurlLibrary) && l.Bind(global_init, "curl_global_init") &&
-               l.Bind(easy_init, "curl_easy_init") && l.Bind(easy_setopt, "curl_easy_setopt") &&
-               l.Bind(easy_perform, "curl_easy_perform") &&
-               l.Bind(easy_getinfo, "curl_easy_getinfo") &&
-               l.Bind(easy_strerror, "curl_easy_strerror") &&
-               l.Bind(easy_cleanup, "curl_easy_cleanup") &&
-               l.Bind(slist_append, "curl_slist_append") &&
-               l.Bind(slist_free_all, "curl_slist_free_all") && l.Bind(url, "curl_url") &&
-               l.Bind(url_set, "curl_url_set") && l.Bind(url_get, "curl_url_get") &&
-               l.Bind(url_cleanup, "curl_url_cleanup") && l.Bind(free, "curl_free");
-    }
+    bool Load() { return library.Open(kCurlLibrary) TM_CURL_FUNCTIONS(TM_LIBRARY_BIND); }
 };
+#undef TM_CURL_FUNCTIONS
 
 // libcurl, loaded and set up by the first caller on any thread (the others wait for it), or null
 // when it cannot be loaded, which is logged once: then nothing is fetched and the game runs

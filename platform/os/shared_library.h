@@ -13,6 +13,20 @@
 
 #include <string>
 
+// A user's table of a library's functions is made from one list of them, a macro applying its
+// argument to rows X(member, symbol), so each symbol is named once:
+//   #define TM_FOO_FUNCTIONS(X) X(open, foo_open) X(close, foo_close)
+//   struct FooApi {
+//       os::SharedLibrary library;
+//       TM_FOO_FUNCTIONS(TM_LIBRARY_FUNCTION)
+//       bool Load() { return library.Open("libfoo.so.1") TM_FOO_FUNCTIONS(TM_LIBRARY_BIND); }
+//   };
+// TM_LIBRARY_FUNCTION declares a member pointer typed from the library's own declaration of the
+// symbol; TM_LIBRARY_BIND binds it by the symbol's name (`&& library.Bind(...)`, in list order, so
+// the first symbol missing stops the loading and is the one error() names).
+#define TM_LIBRARY_FUNCTION(member, symbol) decltype(&symbol) member = nullptr;
+#define TM_LIBRARY_BIND(member, symbol) &&library.Bind(member, #symbol)
+
 namespace os {
 
 class SharedLibrary {

@@ -14,38 +14,31 @@ namespace frontend {
 // not link SDL2_mixer, so the start does not load it and its decoders (fluidsynth and the rest);
 // the window opens the device only after its first frame. Each pointer has the type of the real
 // declaration.
+#define TM_MIXER_FUNCTIONS(X)                 \
+    X(init, Mix_Init)                         \
+    X(quit, Mix_Quit)                         \
+    X(openAudio, Mix_OpenAudio)               \
+    X(closeAudio, Mix_CloseAudio)             \
+    X(allocateChannels, Mix_AllocateChannels) \
+    X(reserveChannels, Mix_ReserveChannels)   \
+    X(groupChannels, Mix_GroupChannels)       \
+    X(groupAvailable, Mix_GroupAvailable)     \
+    X(groupOldest, Mix_GroupOldest)           \
+    X(haltChannel, Mix_HaltChannel)           \
+    X(volume, Mix_Volume)                     \
+    X(playChannel, Mix_PlayChannel)           \
+    X(loadWav, Mix_LoadWAV_RW)                \
+    X(freeChunk, Mix_FreeChunk)
 struct MixerApi {
     os::SharedLibrary library;
-    decltype(&Mix_Init) init = nullptr;
-    decltype(&Mix_Quit) quit = nullptr;
-    decltype(&Mix_OpenAudio) openAudio = nullptr;
-    decltype(&Mix_CloseAudio) closeAudio = nullptr;
-    decltype(&Mix_AllocateChannels) allocateChannels = nullptr;
-    decltype(&Mix_ReserveChannels) reserveChannels = nullptr;
-    decltype(&Mix_GroupChannels) groupChannels = nullptr;
-    decltype(&Mix_GroupAvailable) groupAvailable = nullptr;
-    decltype(&Mix_GroupOldest) groupOldest = nullptr;
-    decltype(&Mix_HaltChannel) haltChannel = nullptr;
-    decltype(&Mix_Volume) volume = nullptr;
-    decltype(&Mix_PlayChannel) playChannel = nullptr;
-    decltype(&Mix_LoadWAV_RW) loadWav = nullptr;
-    decltype(&Mix_FreeChunk) freeChunk = nullptr;
+    TM_MIXER_FUNCTIONS(TM_LIBRARY_FUNCTION)
 
     // Loads the library and binds every function; false with library.error() saying why.
     bool Load() {
-        os::SharedLibrary& l = library;
-        return l.Open("libSDL2_mixer-2.0.so.0") && l.Bind(init, "Mix_Init") &&
-               l.Bind(quit, "Mix_Quit") && l.Bind(openAudio, "Mix_OpenAudio") &&
-               l.Bind(closeAudio, "Mix_CloseAudio") &&
-               l.Bind(allocateChannels, "Mix_AllocateChannels") &&
-               l.Bind(reserveChannels, "Mix_ReserveChannels") &&
-               l.Bind(groupChannels, "Mix_GroupChannels") &&
-               l.Bind(groupAvailable, "Mix_GroupAvailable") &&
-               l.Bind(groupOldest, "Mix_GroupOldest") && l.Bind(haltChannel, "Mix_HaltChannel") &&
-               l.Bind(volume, "Mix_Volume") && l.Bind(playChannel, "Mix_PlayChannel") &&
-               l.Bind(loadWav, "Mix_LoadWAV_RW") && l.Bind(freeChunk, "Mix_FreeChunk");
+        return library.Open("libSDL2_mixer-2.0.so.0") TM_MIXER_FUNCTIONS(TM_LIBRARY_BIND);
     }
 };
+#undef TM_MIXER_FUNCTIONS
 
 namespace {
 

@@ -364,13 +364,7 @@ SDL_Texture* SpritePainter::Upload(SDL_Surface* surface, SDL_Rect* opaquePart) {
     }
     if (!opaque && (!opaquePart || surface->format->BytesPerPixel != 4)) opaque = IsOpaque(surface);
     if (opaque && opaquePart) *opaquePart = {0, 0, surface->w, surface->h};
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
-    if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    StampTexture(t, opaque);
-    return t;
+    return UploadSurface(renderer_, surface, opaque);
 }
 
 SpritePainter::Source* SpritePainter::Load(const std::string& sprite) {

@@ -348,12 +348,8 @@ const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float 
         }
         y += m.skip;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, block);
-    SDL_FreeSurface(block);
+    SDL_Texture* texture = UploadSurface(renderer_, block, false);
     if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    StampTexture(texture, false);
     return cache_.Insert(key, texture);
 }
 

@@ -24,6 +24,17 @@ bool IsMarkedOpaque(SDL_Texture* texture) {
     return (reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture)) & 1) != 0;
 }
 
+SDL_Texture* UploadSurface(SDL_Renderer* renderer, SDL_Surface* surface, bool opaque) {
+    if (!surface) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    StampTexture(t, opaque);
+    return t;
+}
+
 int MaxTextureSide(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0)
