@@ -1,0 +1,271 @@
+#!/usr/bin/python3
+"""The web site played in a phone's browser, as a player plays it.
+
+Serves a built site with a plain static server (no special headers) and opens it in headless
+Chromium at a phone's size with touch, from a new empty profile. A new player passes the language
+popup and starts a classic game with real touch taps at the rectangles the page reports, and
+plays the lesson word; a reload keeps the stars and the word count; with the server stopped a
+reload still starts the game (the service worker's copy); and the home screen, drawn at 720 x 1280,
+matches the desktop game's headless screenshot of the same scene.
+
+usage: tests/web/browser_test.py [--site DIR] [--native PROGRAM] [--out DIR]
+  --site    the built site (default: build-web/site of the checkout)
+  --native  the desktop program for the reference screenshot (default: build/app/tilemoor)
+  --out     where the screenshots of the run are kept (default: a temporary folder)
+Chromium and chromedriver are found on PATH, or named by TILEMOOR_CHROMIUM and
+TILEMOOR_CHROMEDRIVER. Exit 0 when every check held, 1 when one did not, 2 when the test could
+not run; the last line says "N passed, N failed".
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import site_browser  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# A fresh record's first classic word is the lesson word, in English "WORD"; it has four
+# different letters, and a lesson word played without a wrong try pays 3 stars on the 5 a new
+# player starts with.
+LESSON_UNITS = ["W", "O", "R", "D"]
+
+# The scene of the screenshot comparison, written into the record of the live game in the
+# browser and of a headless desktop run alike.
+HOME_SCENE = "\n".join([
+    "pref WORD 1", "pref L_SEL 1", "pref LANG 1", "pref STAR 12", "pref BG 0", "load Home",
+    "wait 1.5"])
+
+# How closely the browser's home screen must match the desktop's. Both draw the same SVG art
+# with the same SVG reader and shape text with the same FreeType and HarfBuzz versions, so the
+# pictures differ only by how each target blends and rounds (a unit or two a channel, more along
+# anti-aliased edges); a wrong font, a missing picture, unshaped Devanagari, a letterbox or a
+# shift of one pixel moves far more than these bounds allow (see docs/performance.md for the
+# figures measured).
+MEAN_DIFFERENCE_AT_MOST = 1.5       # mean of |a - b| over every channel of every pixel, 0..255
+FAR_PIXELS_AT_MOST = 0.005          # share of pixels with some channel more than FAR apart
+FAR = 24
+
+
+class CheckFailed(Exception):
+    pass
+
+
+class BrowserTest:
+    """The checks, in the order a player meets them; each builds on the ones before."""
+
+    def __init__(self, args, out):
+        self.args = args
+        self.out = out
+        self.server = site_browser.SiteServer(args.site)
+        self.browser = None
+
+    # --- steps -------------------------------------------------------------------------------
+
+    def first_visit(self):
+        """The game starts from a plain static server, with no cross-origin isolation."""
+        self.server.start()
+        self.browser.open(self.server.url + "#automation")
+        self.first_frame()
+        if self.browser.driver.execute_script("return self.crossOriginIsolated"):
+            raise CheckFailed("the page ran cross-origin isolated; the server sent no such header")
+        self.expect("wait 2.5", "expect scene Home", "expect active LSelection true",
+                    "expect text textStar \"005\"", "wait 0.6")
+
+    def language_by_touch(self):
+        """The language popup of a new player is passed by touching English, then its close."""
+        self.tap("SelectLanguage1")
+        self.expect("frames 2", "expect pref LANG 1", "expect text LanguageTitle \"Select Language\"")
+        self.tap("BtnLSelectionCancel")
+        self.expect("wait 0.6", "expect active LSelection false", "expect active PopupBlur false")
+
+    def classic_by_touch(self):
+        """Play starts a classic game with the lesson."""
+        self.tap("BtnPlay0")
+        self.expect("wait 1.5", "expect scene Main", "expect constant cMode CLASSIC",
+                    "expect text textTotalStar \"005\"", "expect active hand true")
+
+    def word_by_touch(self):
+        """The lesson word, tapped letter by letter on the buttons that show its letters."""
+        for unit in LESSON_UNITS:
+            button = self.button_showing(unit)
+            self.tap(f"buttonAns{button}")
+            self.expect("frames 3")
+        self.expect("wait 1.2", "expect pref WORD_COUNT_ENGLISH 1", "expect pref TUTO 1",
+                    "expect text textTotalStar \"008\"", "expect pref STAR 8")
+
+    def record_kept_on_reload(self):
+        """A reload right after the solve keeps the stars, the word count and the language."""
+        self.browser.reload()
+        self.first_frame()
+        self.expect("wait 2.5", "expect scene Home", "expect active LSelection false",
+                    "expect text textStar \"008\"", "expect pref WORD_COUNT_ENGLISH 1",
+                    "expect pref TUTO 1", "expect pref LANG 1")
+
+    def offline_start(self):
+        """With the server stopped, a reload still starts the game and finds the record."""
+        ready = self.browser.wait_for(
+            "return navigator.serviceWorker && navigator.serviceWorker.controller ? true : null",
+            60)
+        if ready is not True:
+            raise CheckFailed(f"no service worker controls the page: {ready}")
+        # A worker activates only once its install has kept every file of the site.
+        self.server.stop()
+        if self.server.answers():
+            raise CheckFailed("the server still answers after it was stopped")
+        self.browser.reload()
+        self.first_frame()
+        self.expect("wait 2.5", "expect scene Home", "expect text textStar \"008\"")
+
+    def home_matches_desktop(self):
+        """The home screen in the browser matches the desktop's headless screenshot."""
+        from PIL import Image, ImageChops, ImageStat
+
+        reference = os.path.join(self.out, "home_desktop.png")
+        self.desktop_screenshot(reference)
+        self.browser.set_metrics({"width": 720, "height": 1280, "deviceScaleFactor": 1})
+        self.expect(HOME_SCENE)
+        browser_png = os.path.join(self.out, "home_browser.png")
+        with open(browser_png, "wb") as file:
+            file.write(self.browser.screenshot_png())
+
+        seen = Image.open(browser_png).convert("RGB")
+        wanted = Image.open(reference).convert("RGB")
+        if seen.size != wanted.size:
+            raise CheckFailed(f"the browser's picture is {seen.size}, the desktop's {wanted.size}")
+        difference = ImageChops.difference(seen, wanted)
+        mean = sum(ImageStat.Stat(difference).mean) / 3
+        far = sum(1 for pixel in difference.getdata() if max(pixel) > FAR)
+        far_share = far / (wanted.size[0] * wanted.size[1])
+        difference.point(lambda value: min(255, value * 8)).save(
+            os.path.join(self.out, "home_difference.png"))
+        print(f"    home screen: mean difference {mean:.3f} a channel, "
+              f"{far_share:.4%} of pixels more than {FAR} apart")
+        if mean > MEAN_DIFFERENCE_AT_MOST or far_share > FAR_PIXELS_AT_MOST:
+            raise CheckFailed(
+                f"the home screen differs from the desktop's: mean {mean:.3f} "
+                f"(at most {MEAN_DIFFERENCE_AT_MOST}), {far_share:.4%} far pixels "
+                f"(at most {FAR_PIXELS_AT_MOST:.2%}); see {self.out}")
+
+    # --- helpers -----------------------------------------------------------------------------
+
+    def first_frame(self):
+        shown = self.browser.first_frame_ms()
+        if not isinstance(shown, (int, float)):
+            raise CheckFailed(f"the game drew no first frame: {shown}")
+
+    def expect(self, *lines):
+        """Runs script lines in the live game; any FAIL or ERROR fails the check."""
+        text = "\n".join(lines)
+        code, message = self.browser.run(text)
+        if code != 0:
+            raise CheckFailed(f"the script ended with {code}: {message}\n      script: "
+                              + text.replace("\n", " | "))
+
+    def tap(self, name):
+        if not self.browser.tap(name):
+            raise CheckFailed(f"the page reports no rectangle for {name}")
+
+    def button_showing(self, unit):
+        """The position of the pressable letter button that shows unit."""
+        for button in range(4):
+            code, _ = self.browser.run(f"expect text textAns{button} \"{unit}\"\n"
+                                       f"expect interactable buttonAns{button} true")
+            if code == 0:
+                return button
+        raise CheckFailed(f"no pressable letter button shows {unit}")
+
+    def desktop_screenshot(self, path):
+        native = self.args.native
+        if not os.access(native, os.X_OK):
+            raise CheckFailed(f"no desktop program at {native} for the reference screenshot "
+                              "(build it with tools/setup.sh, or name it with --native)")
+        with tempfile.TemporaryDirectory(prefix="tilemoor-reference-") as scratch:
+            script = os.path.join(scratch, "home.script")
+            with open(script, "w") as file:
+                file.write(HOME_SCENE + f"\nscreenshot {path}\n")
+            run = subprocess.run([native, "--headless", "--script", script], capture_output=True,
+                                 text=True, timeout=120)
+            if run.returncode != 0:
+                raise CheckFailed(f"the desktop's screenshot run ended {run.returncode}: "
+                                  f"{run.stderr.strip()}")
+
+    def keep_evidence(self, name):
+        """A screenshot and the page's console after a failed check."""
+        try:
+            with open(os.path.join(self.out, f"failed_{name}.png"), "wb") as file:
+                file.write(self.browser.screenshot_png())
+            for line in self.browser.console()[-30:]:
+                print("      console:", line)
+        except Exception as error:  # the browser may be what failed
+            print(f"      (no evidence: {error})")
+
+    # --- running -----------------------------------------------------------------------------
+
+    STEPS = ["first_visit", "language_by_touch", "classic_by_touch", "word_by_touch",
+             "record_kept_on_reload", "offline_start", "home_matches_desktop"]
+
+    def run(self):
+        passed, failed = 0, 0
+        chromium = site_browser.find_program("TILEMOOR_CHROMIUM", ["chromium", "chromium-browser"])
+        driver = site_browser.find_program("TILEMOOR_CHROMEDRIVER", ["chromedriver"])
+        if not chromium or not driver:
+            print("browser_test: no chromium or chromedriver (Debian's chromium and "
+                  "chromium-driver; tools/web.sh installs them)")
+            return 2
+        try:
+            self.browser = site_browser.PhoneBrowser(chromium, driver)
+        except Exception as error:
+            print(f"browser_test: Chromium did not start: {error}")
+            return 2
+        try:
+            for index, name in enumerate(self.STEPS):
+                step = getattr(self, name)
+                started = time.monotonic()
+                try:
+                    step()
+                except Exception as error:
+                    failed += 1
+                    print(f"FAIL {name}: {step.__doc__}")
+                    if isinstance(error, CheckFailed):
+                        print(f"      {error}")
+                    else:
+                        print("      " + traceback.format_exc().replace("\n", "\n      "))
+                    self.keep_evidence(name)
+                    rest = self.STEPS[index + 1:]
+                    if rest:
+                        print(f"NOT RUN (they build on {name}): {', '.join(rest)}")
+                        failed += len(rest)
+                    break
+                passed += 1
+                print(f"ok   {name} ({time.monotonic() - started:.1f} s): {step.__doc__}")
+        finally:
+            self.browser.close()
+            self.server.stop()
+        print(f"screenshots in {self.out}")
+        print(f"{passed} passed, {failed} failed")
+        return 0 if failed == 0 else 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--site", default=os.path.join(ROOT, "build-web", "site"))
+    parser.add_argument("--native", default=os.path.join(ROOT, "build", "app", "tilemoor"))
+    parser.add_argument("--out", default=None)
+    args = parser.parse_args()
+    if not os.path.isfile(os.path.join(args.site, "index.html")):
+        print(f"browser_test: no built site in {args.site} (tools/web.sh builds it)")
+        print("0 passed, 0 failed")
+        return 2
+    out = args.out or tempfile.mkdtemp(prefix="tilemoor-browser-test-")
+    os.makedirs(out, exist_ok=True)
+    return BrowserTest(args, out).run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
