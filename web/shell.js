@@ -7,9 +7,9 @@
 // window.tilemoor for browser tests.
 //
 // The game exports tilemoor_automation_run, tilemoor_object_rect and tilemoor_back (C), and calls
-// Module.tilemoorFirstFrame() once after its first frame and
+// Module.tilemoorFirstFrame() once after its first frame,
 // Module.tilemoorAutomationDone(code, message) when a script given to tilemoor_automation_run
-// has ended.
+// has ended, and Module.tilemoorQuit() when the player has chosen to quit.
 'use strict';
 
 (() => {
@@ -64,6 +64,7 @@
                                    (what ? ' (' + String(what).slice(0, 200) + ')' : '')),
     tilemoorFirstFrame: gameShown,
     tilemoorAutomationDone: (code, text) => automationDone(code, text),
+    tilemoorQuit: () => leaveGame(),
     // Until the game reports its first frame itself: the frame after its first loop turn.
     postMainLoop: () => {
       if (++frames === 2) requestAnimationFrame(gameShown);
@@ -92,6 +93,15 @@
     if (shown) Module._tilemoor_back();
     addBackEntry();
   });
+
+  // The quit question's yes: back to the page the player came from, past the page's own entry;
+  // with none (an installed game's window, a tab opened on the game), the window closes, where
+  // the browser lets a page close it.
+  function leaveGame() {
+    const own = entryOnTop ? 1 : 0;
+    if (history.length > 1 + own) history.go(-1 - own);
+    else window.close();
+  }
 
   // No page zoom, scrolling or long-press menu on the game.
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());

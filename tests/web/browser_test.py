@@ -5,8 +5,9 @@ Serves a built site with a plain static server (no special headers) and opens it
 Chromium at a phone's size with touch, from a new empty profile. A new player passes the language
 popup and starts a classic game with real touch taps at the rectangles the page reports, and
 plays the lesson word; a reload keeps the stars and the word count; with the server stopped a
-reload still starts the game (the service worker's copy); and the home screen, drawn at 720 x 1280,
-matches the desktop game's headless screenshot of the same scene.
+reload still starts the game (the service worker's copy); a newer version of the site put up
+meanwhile is played from the next visit on; and the home screen, drawn at 720 x 1280, matches the
+desktop game's headless screenshot of the same scene.
 
 usage: tests/web/browser_test.py [--site DIR] [--native PROGRAM] [--out DIR]
   --site    the built site (default: build-web/site of the checkout)
@@ -19,6 +20,8 @@ not run; the last line says "N passed, N failed".
 
 import argparse
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -62,7 +65,11 @@ class BrowserTest:
     def __init__(self, args, out):
         self.args = args
         self.out = out
-        self.server = site_browser.SiteServer(args.site)
+        # The site is served from a copy, which the update check changes into a newer version.
+        self.site = os.path.join(out, "site")
+        shutil.rmtree(self.site, ignore_errors=True)
+        shutil.copytree(args.site, self.site)
+        self.server = site_browser.SiteServer(self.site)
         self.browser = None
 
     # --- steps -------------------------------------------------------------------------------
@@ -121,6 +128,50 @@ class BrowserTest:
         self.browser.reload()
         self.first_frame()
         self.expect("wait 2.5", "expect scene Home", "expect text textStar \"008\"")
+
+    def new_version_next_visit(self):
+        """A newer version of the site, put up while the game runs, is played at the next visit."""
+        with open(os.path.join(self.site, "index.html")) as file:
+            page = file.read()
+        with open(os.path.join(self.site, "index.html"), "w") as file:
+            file.write(page.replace("<head>", '<head>\n<meta name="tilemoor-test" content="newer">',
+                                    1))
+        with open(os.path.join(self.site, "sw.js")) as file:
+            worker = file.read()
+        worker, stamped = re.subn(r"^const BUILD = '([^']*)';",
+                                  lambda match: f"const BUILD = '{match.group(1)}-newer';", worker,
+                                  count=1, flags=re.M)
+        if stamped != 1:
+            raise CheckFailed("the site's sw.js has no BUILD line (tools/web-site.sh stamps it)")
+        with open(os.path.join(self.site, "sw.js"), "w") as file:
+            file.write(worker)
+        self.server.start()
+        # This visit still plays the version it started with, and finds the newer one.
+        self.browser.reload()
+        self.first_frame()
+        if self.newer_page():
+            raise CheckFailed("the newer version replaced the running one during a visit")
+        waiting = self.browser.driver.execute_async_script(
+            "const done = arguments[0];"
+            "const end = performance.now() + 60000;"
+            "(async function poll() {"
+            "  const registration = await navigator.serviceWorker.getRegistration();"
+            "  if (registration && registration.waiting) return done(true);"
+            "  if (performance.now() > end) return done('timed out');"
+            "  if (registration && !registration.installing) registration.update().catch(() => {});"
+            "  setTimeout(poll, 200);"
+            "})();")
+        if waiting is not True:
+            raise CheckFailed(f"the newer version was not fetched and kept ready: {waiting}")
+        self.browser.reload()
+        self.first_frame()
+        if not self.newer_page():
+            raise CheckFailed("the next visit did not play the newer version")
+        self.expect("wait 2.5", "expect scene Home", "expect text textStar \"008\"")
+
+    def newer_page(self):
+        return self.browser.driver.execute_script(
+            "return !!document.querySelector('meta[name=tilemoor-test]')")
 
     def home_matches_desktop(self):
         """The home screen in the browser matches the desktop's headless screenshot."""
@@ -208,7 +259,8 @@ class BrowserTest:
     # --- running -----------------------------------------------------------------------------
 
     STEPS = ["first_visit", "language_by_touch", "classic_by_touch", "word_by_touch",
-             "record_kept_on_reload", "offline_start", "home_matches_desktop"]
+             "record_kept_on_reload", "offline_start", "new_version_next_visit",
+             "home_matches_desktop"]
 
     def run(self):
         passed, failed = 0, 0
