@@ -7,9 +7,8 @@
 // window.tilemoor for browser tests.
 //
 // The game exports tilemoor_automation_run, tilemoor_object_rect and tilemoor_back (C), and calls
-// Module.tilemoorFirstFrame() once after its first frame,
 // Module.tilemoorAutomationDone(code, message) when a script given to tilemoor_automation_run
-// has ended, and Module.tilemoorQuit() when the player has chosen to quit.
+// has ended and Module.tilemoorQuit() when the player has chosen to quit.
 'use strict';
 
 (() => {
@@ -55,19 +54,18 @@
     failStart(new Error(headline));
   }
 
-  let frames = 0;
   window.Module = {
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
     onAbort: (what) => startFailed('Tilemoor stopped.', 'Reload the page to start it again.' +
                                    (what ? ' (' + String(what).slice(0, 200) + ')' : '')),
-    tilemoorFirstFrame: gameShown,
     tilemoorAutomationDone: (code, text) => automationDone(code, text),
     tilemoorQuit: () => leaveGame(),
-    // Until the game reports its first frame itself: the frame after its first loop turn.
+    // Every turn of the game's main loop draws a frame, the first one included: the first turn
+    // ends with the first frame on the canvas.
     postMainLoop: () => {
-      if (++frames === 2) requestAnimationFrame(gameShown);
+      if (!shown) gameShown();
     },
   };
 
