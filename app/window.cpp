@@ -47,6 +47,8 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     frontend::FrontEndOptions options;
     options.assetDir = run.assetDir;
     options.fonts.assign(Constant::FONT_FILES.begin(), Constant::FONT_FILES.end());
+    if (const std::string cache = engine::Application::TemporaryCachePath(); !cache.empty())
+        options.rasterCacheDir = cache + "/rasters";
     if (!run.windowFile.empty()) options.placement = LoadWindowPlacement(run.windowFile);
     // The sound device opens after the first frame; its notice, when there is none, comes first.
     std::vector<std::string> notices;

@@ -444,6 +444,7 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
                       (info.name ? info.name : "?") + " (" + choice.reason + ")");
     impl->wakeEvent = SDL_RegisterEvents(1);
     impl->scene = std::make_unique<SceneRenderer>(impl->renderer, options.assetDir);
+    if (!options.rasterCacheDir.empty()) impl->scene->KeepStartRasters(options.rasterCacheDir);
 
     // Opened after the first frame (Run); until then it keeps the loops started on it.
     if (options.audio) impl->audio = std::make_unique<MixerAudio>(options.assetDir);

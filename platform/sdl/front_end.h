@@ -64,6 +64,9 @@ struct FrontEndOptions {
     // The game's fonts (asset paths). The window does not open when not one of them, and no
     // installed stand-in, can be found: the game could show no word.
     std::vector<std::string> fonts;
+    // Where the large art of the first frame is kept between runs, so that a returning player's
+    // first frame does not rasterise it again (a folder of the cache; empty: not kept).
+    std::string rasterCacheDir;
 };
 
 class FrontEnd {

@@ -65,6 +65,9 @@ public:
     const std::vector<SDL_Rect>& Render(const engine::World& world);
     // The next render draws the whole output (its pixels were lost, or shown elsewhere).
     void Invalidate() { frame_.Invalidate(); }
+    // The large art of the first frame is read from and kept in `folder` between runs
+    // (SpritePainter::KeepStartRasters).
+    void KeepStartRasters(const std::string& folder) { sprites_.KeepStartRasters(folder); }
     // Whether only changed pixels are drawn (SDL's software renderer drawing into a window).
     bool retained() const { return frame_.retained(); }
     // The letterbox of the last render.

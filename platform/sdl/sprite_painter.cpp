@@ -236,8 +236,8 @@ int RasterBands(int width, int height, unsigned cores) {
     // Measured on bg_*.svg at 489 x 870 (docs/performance.md): a band costs a parse of the whole
     // document, so two cores gain nothing and more than eight bands gain little; below about
     // 256 x 256 pixels a raster takes a few milliseconds at most.
-    constexpr int kMinPixels = 256 * 256, kMinRows = 32, kMaxBands = 8;
-    if (cores < 3 || static_cast<long>(width) * height < kMinPixels) return 1;
+    constexpr int kMinRows = 32, kMaxBands = 8;
+    if (cores < 3 || static_cast<long>(width) * height < kLargeRaster) return 1;
     return std::clamp(height / kMinRows, 1, std::min(static_cast<int>(cores), kMaxBands));
 }
 
@@ -348,6 +348,7 @@ SpritePainter::SpritePainter(SDL_Renderer* renderer, const Assets& assets, Textu
 
 SpritePainter::~SpritePainter() {
     if (white_) SDL_DestroyTexture(white_);
+    for (Kept& k : kept_) SDL_FreeSurface(k.raster);
     for (auto& [who, slot] : turned_) slot.Free();
 }
 
@@ -425,15 +426,35 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
     float k = std::max(width / src->natural.x, height / src->natural.y);
     k = std::min(k, maxTexture_ / std::max(src->natural.x, src->natural.y));
     int rasterWidth = Clamp(static_cast<int>(std::lround(src->natural.x * k)));
-    int bands = RasterBands(rasterWidth, static_cast<int>(std::ceil(src->natural.y * k)), cores_);
     SDL_Rect opaque{};
-    SDL_Texture* t = Upload(RasterizeSvgInBands(src->bytes, rasterWidth, bands), &opaque);
+    SDL_Texture* t = Upload(
+        Rasterize(sprite, *src, rasterWidth, static_cast<int>(std::ceil(src->natural.y * k))),
+        &opaque);
     if (!t) {
         Assets::ReportOnce(sprite, std::string("cannot rasterise SVG: ") + IMG_GetError());
         src->ok = false;
         return nullptr;
     }
     return cache_.Insert(key, t, opaque);
+}
+
+SDL_Surface* SpritePainter::Rasterize(const std::string& sprite, const Source& src, int width,
+                                      int height) {
+    const bool keep =
+        store_ && framesEnded_ == 0 && static_cast<long>(width) * height >= kLargeRaster;
+    if (keep)
+        if (SDL_Surface* kept = store_->Load(sprite, src.bytes, width)) return kept;
+    SDL_Surface* raster = RasterizeSvgInBands(src.bytes, width, RasterBands(width, height, cores_));
+    if (raster && keep)
+        if (SDL_Surface* copy = SDL_DuplicateSurface(raster)) kept_.push_back({sprite, copy});
+    return raster;
+}
+
+void SpritePainter::KeepStartRasters(const std::string& folder) {
+    const SDL_version* v = IMG_Linked_Version();
+    store_ = std::make_unique<RasterStore>(folder, static_cast<uint32_t>(v->major) << 16 |
+                                                       static_cast<uint32_t>(v->minor) << 8 |
+                                                       static_cast<uint32_t>(v->patch));
 }
 
 bool SpritePainter::PlaceTurned(const std::string& sprite, int width, int height, float degrees,
@@ -535,6 +556,14 @@ void SpritePainter::TurnedSlot::Free() {
 }
 
 void SpritePainter::EndFrame() {
+    // The first frame's rasters are written at the end of the second, once the first is shown.
+    if (framesEnded_ < 2 && ++framesEnded_ == 2 && store_) {
+        for (Kept& k : kept_) {
+            store_->Save(k.sprite, sources_[k.sprite].bytes, k.raster);
+            SDL_FreeSurface(k.raster);
+        }
+        kept_.clear();
+    }
     for (auto it = turned_.begin(); it != turned_.end();) {
         if (it->second.used) {
             it->second.used = false;

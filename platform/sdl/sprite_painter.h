@@ -14,6 +14,7 @@
 
 #include "platform/engine/math.h"
 #include "platform/sdl/assets.h"
+#include "platform/sdl/raster_store.h"
 #include "platform/sdl/texture_cache.h"
 #include "platform/sdl/turn_raster.h"
 
@@ -59,8 +60,14 @@ public:
     const Turning* Turned(const void* who, const std::string& sprite, int width, int height,
                           float degrees, engine::Vec2 centre, const SDL_Rect& visible,
                           const std::vector<SDL_Rect>& hidden, SDL_Rect& dst);
-    // Frees the turned slots of drawers that drew nothing since the last call.
+    // Frees the turned slots of drawers that drew nothing since the last call; after the first
+    // frame, ends the start's keeping of rasters (KeepStartRasters), writing what it kept at the
+    // end of the second.
     void EndFrame();
+    // Large SVG rasters (kLargeRaster pixels or more) made for the first frame are read from and
+    // kept in `folder` (RasterStore), so that a returning player's first frame reads their
+    // pixels instead of rasterising the art; they are written once that frame is on screen.
+    void KeepStartRasters(const std::string& folder);
     // A white rectangle of the given device size with corners of `radius` pixels.
     // A rounded frame of the given pixel size: a white band `light` pixels wide inside a dark
     // band `dark` pixels wide, transparent within (the keyboard focus mark).
@@ -82,6 +89,10 @@ private:
     SDL_Texture* Upload(SDL_Surface* surface, SDL_Rect* opaquePart = nullptr);
     int Clamp(int pixels) const;
 
+    // The SVG raster of `sprite` `width` pixels wide, from the store during the start, else
+    // rasterised (and during the start kept for the store).
+    SDL_Surface* Rasterize(const std::string& sprite, const Source& src, int width, int height);
+
     SDL_Renderer* renderer_;
     const Assets& assets_;
     TextureCache& cache_;
@@ -89,6 +100,13 @@ private:
     int maxTexture_ = 8192;
     unsigned cores_ = 1;  // for splitting large rasters into bands
     std::unordered_map<std::string, Source> sources_;
+    std::unique_ptr<RasterStore> store_;  // the start's rasters, from KeepStartRasters
+    int framesEnded_ = 0;
+    struct Kept {
+        std::string sprite;
+        SDL_Surface* raster;  // owned until written
+    };
+    std::vector<Kept> kept_;  // rasters of the first frame, to be written after it
     struct TurnedSlot {
         std::string uprightKey;                   // sprite and size of `upright`
         std::unique_ptr<TurnableRaster> upright;  // the picture rasterised upright
@@ -102,6 +120,11 @@ private:
     };
     std::unordered_map<const void*, TurnedSlot> turned_;
 };
+
+// The size from which a raster is large: it is made in bands (RasterBands), and during the start
+// kept between runs (SpritePainter::KeepStartRasters). Below it a raster takes a few
+// milliseconds at most.
+inline constexpr long kLargeRaster = 256 * 256;
 
 // Whether every pixel of the surface is fully opaque (a surface without alpha is).
 bool IsOpaque(SDL_Surface* surface);

@@ -1,0 +1,246 @@
+// The rasters a start keeps between runs: given back pixel for pixel; a file that is stale (other
+// art, size or rasteriser) or damaged (cut short, grown, changed pixels, a foreign or garbage
+// header) reads as none and is removed; and through the sprite painter, a returning start draws
+// the kept raster, while a damaged one is rasterised again and kept anew.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/assets.h"
+#include "platform/sdl/raster_store.h"
+#include "platform/sdl/sprite_painter.h"
+#include "platform/sdl/texture_cache.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kMaker = 7;
+const std::string kSprite = "art/disc.svg";
+const std::string kContents = "<svg>the art's file</svg>";
+
+struct Surface {
+    explicit Surface(SDL_Surface* s) : s(s) {}
+    ~Surface() { SDL_FreeSurface(s); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    SDL_Surface* s;
+};
+
+// A raster with a different value in every byte of a row, and a row length that is not a
+// power of two.
+SDL_Surface* Pattern(int width, int height) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 4; ++x)
+            static_cast<Uint8*>(s->pixels)[y * s->pitch + x] = static_cast<Uint8>(x * 7 + y * 13);
+    return s;
+}
+
+bool SamePixels(SDL_Surface* a, SDL_Surface* b) {
+    if (!a || !b || a->w != b->w || a->h != b->h || a->format->format != b->format->format)
+        return false;
+    for (int y = 0; y < a->h; ++y)
+        if (std::memcmp(static_cast<const Uint8*>(a->pixels) + y * a->pitch,
+                        static_cast<const Uint8*>(b->pixels) + y * b->pitch,
+                        static_cast<size_t>(a->w) * 4) != 0)
+            return false;
+    return true;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class RasterStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::path(TM_SDL_OUTPUT_DIR) /
+                  ("rasters-" +
+                   std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    fs::path folder_;
+};
+
+TEST_F(RasterStoreTest, GivesBackTheKeptRasterPixelForPixelAndWritesNoTemporaryFileBeside) {
+    frontend::RasterStore store(folder_.string(), kMaker);
+    EXPECT_EQ(store.Load(kSprite, kContents, 37), nullptr) << "nothing kept yet";
+    Surface raster(Pattern(37, 23));
+    ASSERT_TRUE(store.Save(kSprite, kContents, raster.s));
+    Surface back(store.Load(kSprite, kContents, 37));
+    EXPECT_TRUE(SamePixels(raster.s, back.s));
+    // A second save replaces the first whole.
+    Surface other(Pattern(41, 9));
+    SDL_FillRect(other.s, nullptr, 0x11223344u);
+    ASSERT_TRUE(store.Save(kSprite, kContents, other.s));
+    Surface second(store.Load(kSprite, kContents, 41));
+    EXPECT_TRUE(SamePixels(other.s, second.s));
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder_))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{fs::path(store.PathOf(kSprite)).filename().string()});
+    // Nothing is kept without a folder.
+    frontend::RasterStore none("", kMaker);
+    EXPECT_FALSE(none.Save(kSprite, kContents, raster.s));
+    EXPECT_EQ(none.Load(kSprite, kContents, 37), nullptr);
+}
+
+TEST_F(RasterStoreTest, AStaleOrDamagedFileReadsAsNoneAndIsRemoved) {
+    constexpr int kWidth = 37, kHeight = 23;
+    const size_t kHeader = 48, kPixels = kHeader + kSprite.size();
+    struct Case {
+        const char* what;
+        // Changes the file's bytes, or what is asked for.
+        std::function<void(std::string& file)> damage;
+        std::string contents = kContents;
+        int width = kWidth;
+        uint32_t maker = kMaker;
+        std::string sprite = kSprite;
+    };
+    std::string changedArt = kContents;
+    changedArt[5] ^= 1;
+    const Case cases[] = {
+        {"the art changed, same size", {}, changedArt},
+        {"the art changed size", {}, kContents + " "},
+        {"asked at another width", {}, kContents, kWidth + 1},
+        {"made by another rasteriser", {}, kContents, kWidth, kMaker + 1},
+        {"a pixel changed", [&](std::string& f) { f[kPixels + 300] ^= 0x40; }},
+        {"the last pixel byte changed", [&](std::string& f) { f.back() ^= 1; }},
+        {"cut short by a byte", [](std::string& f) { f.pop_back(); }},
+        {"cut within the header", [](std::string& f) { f.resize(20); }},
+        {"empty", [](std::string& f) { f.clear(); }},
+        {"a byte more", [](std::string& f) { f.push_back('x'); }},
+        {"not a raster file", [](std::string& f) { f.replace(0, 8, "GIF89a.."); }},
+        {"claims a huge height",
+         [](std::string& f) {
+             const uint32_t height = 16384;
+             std::memcpy(f.data() + 12, &height, 4);
+         }},
+        {"claims a long name",
+         [](std::string& f) {
+             const uint32_t length = 0x7FFFFFFF;
+             std::memcpy(f.data() + 16, &length, 4);
+         }},
+        {"another sprite's name inside", [&](std::string& f) { f[kHeader + 4] ^= 0x20; }},
+    };
+    Surface raster(Pattern(kWidth, kHeight));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frontend::RasterStore good(folder_.string(), kMaker);
+        ASSERT_TRUE(good.Save(kSprite, kContents, raster.s));
+        const std::string path = good.PathOf(kSprite);
+        if (c.damage) {
+            std::string bytes = ReadFile(path);
+            ASSERT_EQ(bytes.size(), kPixels + kWidth * kHeight * 4);
+            c.damage(bytes);
+            WriteFile(path, bytes);
+        }
+        frontend::RasterStore store(folder_.string(), c.maker);
+        EXPECT_EQ(store.Load(c.sprite, c.contents, c.width), nullptr);
+        EXPECT_FALSE(fs::exists(path)) << "removed, to be made again";
+    }
+}
+
+// A software renderer drawing into a surface, with a painter whose start keeps its large art
+// in the folder.
+struct Painter {
+    Painter(const std::string& folder)
+        : target(SDL_CreateRGBSurfaceWithFormat(0, 300, 300, 32, SDL_PIXELFORMAT_RGBA32)),
+          renderer(SDL_CreateSoftwareRenderer(target)),
+          assets(TM_SDL_FIXTURES),
+          cache(64 << 20),
+          painter(renderer, assets, cache) {
+        if (!folder.empty()) painter.KeepStartRasters(folder);
+    }
+    ~Painter() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(target);
+    }
+    // The disc drawn over a cleared target, as one frame; a copy of the target's pixels.
+    SDL_Surface* Frame() {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+        const auto* e = painter.Picture(kSprite, 300, 300);
+        if (e) SDL_RenderCopy(renderer, e->texture, nullptr, nullptr);
+        SDL_RenderFlush(renderer);
+        cache.EndFrame();
+        painter.EndFrame();
+        return SDL_DuplicateSurface(target);
+    }
+    SDL_Surface* target;
+    SDL_Renderer* renderer;
+    frontend::Assets assets;
+    frontend::TextureCache cache;
+    frontend::SpritePainter painter;
+};
+
+uint32_t Maker() {
+    const SDL_version* v = IMG_Linked_Version();
+    return static_cast<uint32_t>(v->major) << 16 | static_cast<uint32_t>(v->minor) << 8 | v->patch;
+}
+
+TEST_F(RasterStoreTest, AReturningStartDrawsTheKeptRasterAndADamagedOneIsMadeAgain) {
+    std::string art;
+    ASSERT_TRUE(frontend::Assets(TM_SDL_FIXTURES).Read(kSprite, art));
+    Painter plain("");
+    Surface expected(plain.Frame());
+
+    frontend::RasterStore store(folder_.string(), Maker());
+    const std::string path = store.PathOf(kSprite);
+    {
+        Painter fresh(folder_.string());
+        Surface first(fresh.Frame());
+        EXPECT_TRUE(SamePixels(first.s, expected.s));
+        EXPECT_FALSE(fs::exists(path)) << "written once the first frame is on screen";
+        Surface second(fresh.Frame());
+        ASSERT_TRUE(fs::exists(path));
+    }
+    {
+        Painter returning(folder_.string());
+        Surface first(returning.Frame());
+        EXPECT_TRUE(SamePixels(first.s, expected.s)) << "the kept raster is the art's own";
+    }
+    // What a returning start draws is what is kept: a kept raster of other pixels shows.
+    Surface kept(store.Load(kSprite, art, 300));
+    ASSERT_NE(kept.s, nullptr);
+    SDL_FillRect(kept.s, nullptr, SDL_MapRGBA(kept.s->format, 200, 0, 0, 255));
+    ASSERT_TRUE(store.Save(kSprite, art, kept.s));
+    {
+        Painter returning(folder_.string());
+        Surface first(returning.Frame());
+        EXPECT_TRUE(SamePixels(first.s, kept.s));
+    }
+    // Damaged: the art is rasterised again, and its raster kept in place of the damaged one.
+    std::string bytes = ReadFile(path);
+    bytes[bytes.size() / 2] ^= 0x01;
+    WriteFile(path, bytes);
+    {
+        Painter returning(folder_.string());
+        Surface first(returning.Frame());
+        EXPECT_TRUE(SamePixels(first.s, expected.s));
+        Surface second(returning.Frame());
+    }
+    Surface rebuilt(store.Load(kSprite, art, 300));
+    ASSERT_NE(rebuilt.s, nullptr);
+    Painter returning(folder_.string());
+    Surface first(returning.Frame());
+    EXPECT_TRUE(SamePixels(first.s, expected.s));
+}
+
+}  // namespace
