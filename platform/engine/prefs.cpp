@@ -19,5 +19,6 @@ int32_t Prefs::GetInt(const std::string& key) { return Store().GetInt(key); }
 bool Prefs::HasKey(const std::string& key) { return Store().HasKey(key); }
 void Prefs::SetInt(const std::string& key, int32_t value) { Store().SetInt(key, value); }
 void Prefs::SetInts(const std::vector<PrefWrite>& writes) { Store().SetInts(writes); }
+SaveHealth Prefs::Health() { return Store().Health(); }
 
 }  // namespace engine

@@ -19,6 +19,18 @@ struct PrefWrite {
     int32_t value = 0;
 };
 
+// Why progress is not being saved: it is (None), the disk is full, the record cannot be written
+// (a read-only file, folder or disk, a record moved away, or a newer game's record), or another
+// failure of the store.
+enum class SaveProblem { None, NoSpace, ReadOnly, Failed };
+
+// How a store's commits are going: the problem of the latest commit (None once one succeeds, and
+// before any fails) and how many commits of this run failed.
+struct SaveHealth {
+    SaveProblem problem = SaveProblem::None;
+    uint64_t failedCommits = 0;
+};
+
 class PrefStore {
 public:
     virtual ~PrefStore() = default;
@@ -27,6 +39,8 @@ public:
     virtual void SetInt(const std::string& key, int32_t value) = 0;
     // Stores every write, in order (a later write of a key wins), all in one commit.
     virtual void SetInts(const std::vector<PrefWrite>& writes) = 0;
+    // How commits are going; a store whose commits cannot fail keeps the default.
+    virtual SaveHealth Health() const { return {}; }
 };
 
 // A store that lives only in memory: for tests and for a data folder that cannot be opened.
@@ -47,6 +61,7 @@ public:
     static bool HasKey(const std::string& key);
     static void SetInt(const std::string& key, int32_t value);
     static void SetInts(const std::vector<PrefWrite>& writes);
+    static SaveHealth Health();
 
     // The host's store, or the named NullPrefStore when none is installed.
     static PrefStore& Store();

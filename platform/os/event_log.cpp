@@ -132,13 +132,20 @@ std::string LoadOrCreateInstallId(const std::filesystem::path& dataDir) {
     std::string id = NewUuid();
     std::filesystem::path temp = file;
     temp += ".new";
+    std::error_code ec;
     {
+        // Kept only when the whole line reached the file: the write and the close are checked
+        // (a full disk fails at the close), so no empty id file is ever left.
         std::ofstream out(temp, std::ios::trunc);
         out << id << "\n";
-        if (!out) return id;
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temp, ec);
+            return id;
+        }
     }
-    std::error_code ec;
     std::filesystem::rename(temp, file, ec);
+    if (ec) std::filesystem::remove(temp, ec);
     return id;
 }
 

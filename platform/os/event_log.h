@@ -44,7 +44,8 @@ std::string EventLogLine(const StampedEvent& stamped);
 
 inline constexpr const char* kInstallIdFileName = "install-id";
 // Reads the install id kept in `dataDir`, or makes and keeps a new one. A file that does not
-// hold a well-formed id is replaced. When the folder cannot be written the id lives for the run.
+// hold a well-formed id is replaced. When the folder cannot be written (or the disk is full) the
+// id lives for the run, and no file is left for it.
 std::string LoadOrCreateInstallId(const std::filesystem::path& dataDir);
 
 // An append-only file of JSON lines, one write and flush a line so that a crash loses no line

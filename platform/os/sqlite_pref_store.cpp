@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -39,7 +41,8 @@ enum class Outcome { Opened, ReadOnly, Damaged, Unavailable };
 
 struct Attempt {
     Outcome outcome = Outcome::Unavailable;
-    std::string reason;        // why it is ReadOnly, Damaged or Unavailable
+    std::string reason;  // why it is ReadOnly, Damaged or Unavailable
+    engine::SaveProblem problem = engine::SaveProblem::Failed;  // why, for the player
     bool tryReadOnly = false;  // Unavailable for writing, but perhaps readable
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
@@ -74,6 +77,36 @@ bool IsDamageCode(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// What a failed SQLite call means for the player: the disk is full, the file cannot be written,
+// or another failure. `systemError` is the errno of the failing system call, when there was one.
+engine::SaveProblem ProblemOf(int rc, int systemError) {
+    int primary = rc & 0xff;
+    if (primary == SQLITE_FULL || systemError == ENOSPC || systemError == EDQUOT)
+        return engine::SaveProblem::NoSpace;
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || systemError == EROFS ||
+        systemError == EACCES || systemError == EPERM)
+        return engine::SaveProblem::ReadOnly;
+    return engine::SaveProblem::Failed;
+}
+
+// True for a failure of the machine rather than of the values: it may pass, and the same commit
+// then succeed.
+bool IsPassingFailure(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_PERM:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Closes the handle of an attempt that failed and records how it failed.
 void Abandon(Attempt& attempt, Outcome outcome, std::string reason) {
     sqlite3_finalize(attempt.upsert);
@@ -90,8 +123,10 @@ void Abandon(Attempt& attempt, Outcome outcome, std::string reason) {
 // (locks, I/O, permissions) leaves the file alone.
 void AbandonWith(Attempt& attempt, int rc, std::string_view doing) {
     std::string message = sqlite3_errmsg(attempt.db);
+    engine::SaveProblem problem = ProblemOf(rc, sqlite3_system_errno(attempt.db));
     if (IsDamageCode(rc)) return Abandon(attempt, Outcome::Damaged, message);
     Abandon(attempt, Outcome::Unavailable, std::string(doing) + ": " + message);
+    attempt.problem = problem;
 }
 
 // Runs a statement and keeps the first column of its first row in `text` ("" without rows).
@@ -182,11 +217,15 @@ int ReadSchema(sqlite3* db, Schema* schema) {
                       &schema->ours);
 }
 
-// True for a version number above the one this store writes: the record of a newer game.
+// True for a version number above the one this store writes: the record of a newer game,
+// however many digits its number has.
 bool IsNewer(const std::string& version) {
-    return version.size() > 0 && version.size() < 10 &&
-           version.find_first_not_of("0123456789") == std::string::npos &&
-           std::stol(version) > kSchemaVersion;
+    if (version.empty() || version.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    std::string_view digits(version);
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    const std::string ours = std::to_string(kSchemaVersion);
+    return digits.size() > ours.size() || (digits.size() == ours.size() && digits > ours);
 }
 
 // Reads what a newer game's record holds that this store understands (its prefs rows), writing
@@ -204,6 +243,7 @@ void ReadNewer(Attempt& attempt, const Schema& schema) {
     attempt.db = nullptr;
     attempt.outcome = Outcome::ReadOnly;
     attempt.reason = reason;
+    attempt.problem = engine::SaveProblem::ReadOnly;
 }
 
 // Opens a file that may not be written, only to read its values; the attempt ends ReadOnly (the
@@ -251,6 +291,7 @@ void TryReadOnly(const std::filesystem::path& file, Attempt& attempt) {
     attempt.db = nullptr;
     attempt.outcome = Outcome::ReadOnly;
     attempt.reason = "the file is read-only";
+    attempt.problem = engine::SaveProblem::ReadOnly;
 }
 
 // Opens the database file and checks it before anything is written to it: quick_check first,
@@ -262,7 +303,10 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
     if (rc != SQLITE_OK) {
         std::string reason =
             attempt.db != nullptr ? sqlite3_errmsg(attempt.db) : sqlite3_errstr(rc);
+        engine::SaveProblem problem =
+            ProblemOf(rc, attempt.db != nullptr ? sqlite3_system_errno(attempt.db) : 0);
         Abandon(attempt, Outcome::Unavailable, "opening: " + reason);
+        attempt.problem = problem;
         attempt.tryReadOnly = true;
         return;
     }
@@ -270,6 +314,7 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
     sqlite3_busy_timeout(attempt.db, 2000);
     if (sqlite3_db_readonly(attempt.db, "main") == 1) {
         Abandon(attempt, Outcome::Unavailable, "the file is read-only");
+        attempt.problem = engine::SaveProblem::ReadOnly;
         attempt.tryReadOnly = true;
         return;
     }
@@ -298,6 +343,23 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
                                " without this game's preference table");
         }
         if (!LoadRows(attempt)) return;
+        // The write statement must fit the table before anything is changed: a table without
+        // its key constraint is read, and never written.
+        rc = sqlite3_prepare_v3(attempt.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &attempt.upsert,
+                                nullptr);
+        if (rc != SQLITE_OK) {
+            if ((rc & 0xff) != SQLITE_ERROR)
+                return AbandonWith(attempt, rc, "preparing the write statement");
+            std::string reason = std::string("its preference table cannot be written (") +
+                                 sqlite3_errmsg(attempt.db) + ")";
+            auto values = std::move(attempt.values);
+            auto unreadable = std::move(attempt.unreadable);
+            Abandon(attempt, Outcome::ReadOnly, reason);
+            attempt.values = std::move(values);
+            attempt.unreadable = std::move(unreadable);
+            attempt.problem = engine::SaveProblem::ReadOnly;
+            return;
+        }
     }
 
     std::string mode;
@@ -317,10 +379,13 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
         std::string error = SetAsideUnreadable(attempt.db);
         if (!error.empty()) attempt.reason = error;
     }
-    rc = sqlite3_prepare_v3(attempt.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &attempt.upsert,
-                            nullptr);
-    if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "preparing the write statement");
+    if (attempt.upsert == nullptr) {
+        rc = sqlite3_prepare_v3(attempt.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &attempt.upsert,
+                                nullptr);
+        if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "preparing the write statement");
+    }
     attempt.outcome = Outcome::Opened;
+    attempt.problem = engine::SaveProblem::None;
 }
 
 // "20250131-142501", local time, for the name of a moved-aside file.
@@ -372,6 +437,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
     const char* memoryOnly = "; preferences are kept in memory only for this run";
     std::string error;
     if (!EnsureDirectory(dataDir, &error)) {
+        store->openProblem_ = engine::SaveProblem::Failed;
         engine::Log::Error("Cannot use data folder \"" + dataDir.string() + "\": " + error +
                            memoryOnly);
         return store;
@@ -384,7 +450,15 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
     std::error_code ec;
     if (attempt.outcome == Outcome::Unavailable && attempt.tryReadOnly &&
         std::filesystem::is_regular_file(store->file_, ec)) {
+        // Readable but not writable: say why it could not be written (a full disk is no
+        // read-only file).
+        const engine::SaveProblem cause = attempt.problem;
+        const std::string why = attempt.reason;
         TryReadOnly(store->file_, attempt);
+        if (attempt.outcome == Outcome::ReadOnly && cause == engine::SaveProblem::NoSpace) {
+            attempt.problem = cause;
+            attempt.reason = "the disk is full (" + why + ")";
+        }
     }
     if (attempt.outcome == Outcome::Damaged) {
         std::filesystem::path moved = MoveAside(store->file_, &error);
@@ -392,6 +466,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
             engine::Log::Error("Preference database " + path + " is damaged (" + attempt.reason +
                                ") and could not be moved aside: " + error +
                                "; it is left untouched" + memoryOnly);
+            store->openProblem_ = engine::SaveProblem::Failed;
             return store;
         }
         engine::Log::Error("Preference database " + path + " is damaged (" + attempt.reason +
@@ -418,11 +493,13 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
                            "; playing on its " + std::to_string(attempt.values.size()) +
                            " stored value(s)" + memoryOnly);
         store->values_ = std::move(attempt.values);
+        store->openProblem_ = attempt.problem;
         return store;
     }
     if (attempt.outcome != Outcome::Opened) {
         engine::Log::Error("Cannot open preference database " + path + " (" + attempt.reason + ")" +
                            memoryOnly);
+        store->openProblem_ = attempt.problem;
         return store;
     }
     store->db_ = attempt.db;
@@ -452,31 +529,52 @@ int SqlitePrefStore::Upsert(const std::string& key, int32_t value) {
     return rc;
 }
 
-void SqlitePrefStore::SetInt(const std::string& key, int32_t value) {
-    values_.insert_or_assign(key, value);
-    if (upsert_ == nullptr) return;
-    if (Upsert(key, value) != SQLITE_DONE) {
-        engine::Log::Error("Could not store preference \"" + key + "\" = " + std::to_string(value) +
-                           " in " + file_.string() + ": " + sqlite3_errmsg(db_));
-    }
-}
+void SqlitePrefStore::SetInt(const std::string& key, int32_t value) { SetInts({{key, value}}); }
 
 void SqlitePrefStore::SetInts(const std::vector<engine::PrefWrite>& writes) {
     for (const engine::PrefWrite& w : writes) values_.insert_or_assign(w.key, w.value);
     if (upsert_ == nullptr || writes.empty()) return;
+    // What earlier failed commits owe goes with this one, at its latest value.
+    std::vector<std::string> keys(owed_.begin(), owed_.end());
+    for (const engine::PrefWrite& w : writes)
+        if (owed_.count(w.key) == 0 && std::find(keys.begin(), keys.end(), w.key) == keys.end())
+            keys.push_back(w.key);
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    for (size_t i = 0; rc == SQLITE_OK && i < writes.size(); ++i) {
-        rc = Upsert(writes[i].key, writes[i].value);
+    for (size_t i = 0; rc == SQLITE_OK && i < keys.size(); ++i) {
+        rc = Upsert(keys[i], values_.at(keys[i]));
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_OK) {
+        if (health_.problem != engine::SaveProblem::None) {
+            engine::Log::Info("Preferences are saved again in " + file_.string() + "; " +
+                              std::to_string(owed_.size()) +
+                              " value(s) that could not be stored before are stored now");
+        }
+        owed_.clear();
+        health_.problem = engine::SaveProblem::None;
+        return;
+    }
     std::string reason = sqlite3_errmsg(db_);
+    const engine::SaveProblem problem = ProblemOf(rc, sqlite3_system_errno(db_));
     if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    std::string keys;
-    for (const engine::PrefWrite& w : writes) keys += (keys.empty() ? "\"" : ", \"") + w.key + "\"";
-    engine::Log::Error("Could not store preferences " + keys + " in " + file_.string() + ": " +
-                       reason + "; none of them was stored");
+    // A failure of the machine (space, rights, I/O, locks) passes; the values are owed to the
+    // next commit. One the database itself refuses (a constraint) would refuse them again.
+    const bool owed = IsPassingFailure(rc);
+    if (owed)
+        for (const engine::PrefWrite& w : writes) owed_.insert(w.key);
+    ++health_.failedCommits;
+    // One line for a run of failures with the same cause; the values play on in memory.
+    if (problem == health_.problem) return;
+    health_.problem = problem;
+    std::string names;
+    for (const engine::PrefWrite& w : writes)
+        names += (names.empty() ? "\"" : ", \"") + Printable(w.key) + "\"";
+    engine::Log::Error("Could not store preferences " + names + " in " + file_.string() + ": " +
+                       reason + "; none of them was stored" +
+                       (owed ? "; the game plays on with the values in memory and stores them "
+                               "with the next commit that succeeds"
+                             : ""));
 }
 
 }  // namespace os

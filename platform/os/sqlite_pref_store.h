@@ -15,15 +15,23 @@
 // one transaction, to the table prefs_set_aside, with one error line naming their keys, and every
 // other value plays on. A record that may be read but not written (a read-only file or folder,
 // or the record of a newer game: a higher schema version) gives its readable values, with one
-// error line, and is never written: changes live in memory for this run. When the data folder or
-// the file cannot be opened at all (permissions, locks, I/O), an error line says so and the store
-// keeps values in memory only for this run, leaving the file untouched.
+// error line, and is never written: changes live in memory for this run. So is a record whose
+// preference table does not fit this store's write (no key constraint): nothing in it is changed.
+// When the data folder or the file cannot be opened at all (permissions, locks, a full disk, I/O),
+// an error line says so and the store keeps values in memory only for this run, leaving the file
+// untouched; OpenProblem says why, for the player.
+//
+// A commit that fails (a full disk, a file that can no longer be written) changes nothing in the
+// file: its values play on in memory, are owed, and go into the next commit that succeeds; one
+// error line for a run of failures with the same cause, an info line when saving works again, and
+// Health reports it for the player's notice.
 //
 // Main thread only, like the rest of the game.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -61,6 +69,10 @@ public:
     // Where a damaged database was moved when this store was opened; empty when none was.
     const std::filesystem::path& DamagedSetAside() const { return damagedSetAside_; }
 
+    // Why writes do not reach the file at all in this run (None when they do).
+    engine::SaveProblem OpenProblem() const { return openProblem_; }
+    engine::SaveHealth Health() const override { return health_; }
+
 private:
     SqlitePrefStore() = default;
     // Steps the prepared upsert once; returns SQLite's result code.
@@ -71,6 +83,9 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     std::unordered_map<std::string, int32_t> values_;
+    std::set<std::string> owed_;  // keys whose latest value is not yet in the file
+    engine::SaveProblem openProblem_ = engine::SaveProblem::None;
+    engine::SaveHealth health_;
 };
 
 }  // namespace os

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os_test_util.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
@@ -81,6 +82,19 @@ TEST(EventLog, InstallIdIsMadeOnceAndAMalformedOneReplaced) {
     EXPECT_NE(second, first);
     EXPECT_EQ(second.size(), 36u);
     EXPECT_EQ(os::LoadOrCreateInstallId(dir.path()), second);
+}
+
+TEST(EventLog, AFullDiskLeavesNoEmptyInstallId) {
+    testsupport::SmallDisk disk;
+    if (!disk.Available()) GTEST_SKIP() << disk.WhyUnavailable();
+    disk.Fill();
+    const std::filesystem::path file = disk.path() / os::kInstallIdFileName;
+    EXPECT_EQ(os::LoadOrCreateInstallId(disk.path()).size(), 36u) << "an id for the run";
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".new"));
+    disk.Free();
+    std::string kept = os::LoadOrCreateInstallId(disk.path());
+    EXPECT_EQ(os::LoadOrCreateInstallId(disk.path()), kept);
 }
 
 }  // namespace

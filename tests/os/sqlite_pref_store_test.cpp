@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "os_test_util.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
@@ -317,6 +318,10 @@ TEST(SqlitePrefStore, ANewerGamesRecordIsReadAndNeverWritten) {
          "INSERT INTO prefs VALUES('STAR', 40, 1), ('WORD', 1, 0); CREATE TABLE extra(x); "
          "PRAGMA user_version = 7;",
          40},
+        {"a newer schema whose number has ten digits",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER); "
+         "INSERT INTO prefs VALUES('STAR', 40); PRAGMA user_version = 2147483647;",
+         40},
         {"a newer schema without it",
          "CREATE TABLE record(name, amount); INSERT INTO record VALUES('STAR', 40); "
          "PRAGMA user_version = 9;",
@@ -342,6 +347,80 @@ TEST(SqlitePrefStore, ANewerGamesRecordIsReadAndNeverWritten) {
         EXPECT_TRUE(DamagedCopies(dir.path()).empty());
         EXPECT_EQ(log.Errors().size(), 1u);  // said once
     }
+}
+
+TEST(SqlitePrefStore, APrefsTableWithoutItsKeyIsReadAndLeftAsItIs) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / SqlitePrefStore::kFileName;
+    MakeDatabase(file,
+                 "CREATE TABLE prefs(key TEXT, value INTEGER); "
+                 "INSERT INTO prefs VALUES('WORD_COUNT_ENGLISH', 40), ('STAR', 'many'); "
+                 "PRAGMA user_version = 1;");
+    const std::string original = ostest::ReadFile(file);
+    LogCapture log;
+    auto store = SqlitePrefStore::Open(dir.path());
+    EXPECT_FALSE(store->Persistent());
+    EXPECT_EQ(store->OpenProblem(), engine::SaveProblem::ReadOnly);
+    EXPECT_EQ(store->GetInt("WORD_COUNT_ENGLISH"), 40) << "the player's progress plays on";
+    store->SetInt("WORD_COUNT_ENGLISH", 41);
+    store.reset();
+    EXPECT_EQ(ostest::ReadFile(file), original) << "nothing changed, not even the unreadable row";
+    EXPECT_TRUE(DamagedCopies(dir.path()).empty());
+    std::string said;
+    for (const std::string& line : log.Errors()) said += line + "\n";
+    EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
+}
+
+// A disk that fills during play and is freed again: commits fail without a change to the file,
+// the game plays on in memory, and the first commit that succeeds stores everything owed.
+TEST(SqlitePrefStore, ADiskThatFillsAndFreesLosesNothingOwed) {
+    testsupport::SmallDisk disk;
+    if (!disk.Available()) GTEST_SKIP() << disk.WhyUnavailable();
+    LogCapture log;
+    auto store = SqlitePrefStore::Open(disk.path());
+    ASSERT_TRUE(store->Persistent());
+    const std::string file = store->File().string();
+    store->SetInts({{"WORD_COUNT_ENGLISH", 3}, {"STAR", 5}});
+    EXPECT_TRUE(log.Errors().empty());
+
+    disk.Fill();
+    store->SetInts({{"WORD_COUNT_ENGLISH", 4}, {"STAR", 7}});
+    store->SetInt("BEST", 9);
+    EXPECT_EQ(store->Health().problem, engine::SaveProblem::NoSpace);
+    EXPECT_EQ(store->Health().failedCommits, 2u);
+    EXPECT_EQ(store->GetInt("STAR"), 7) << "play goes on with the values in memory";
+    EXPECT_EQ(RunProbe({"read", file, "STAR"}), "5\n");
+    ASSERT_EQ(log.Errors().size(), 1u) << "one line for a run of failures";
+    EXPECT_NE(log.Errors()[0].find("full"), std::string::npos) << log.Errors()[0];
+
+    disk.Free();
+    store->SetInt("BG", 2);
+    EXPECT_EQ(store->Health().problem, engine::SaveProblem::None);
+    for (auto [key, value] :
+         {std::pair{"WORD_COUNT_ENGLISH", "4\n"}, {"STAR", "7\n"}, {"BEST", "9\n"}, {"BG", "2\n"}})
+        EXPECT_EQ(RunProbe({"read", file, key}), value) << key;
+    bool saidAgain = false;
+    for (const auto& line : log.lines())
+        saidAgain |= line.text.find("saved again") != std::string::npos;
+    EXPECT_TRUE(saidAgain);
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+// A record on a disk that is already full at start is read and played on; the store says the
+// disk is full, not that the file is read-only.
+TEST(SqlitePrefStore, ARecordOnAFullDiskAtStartNamesTheFullDisk) {
+    testsupport::SmallDisk disk;
+    if (!disk.Available()) GTEST_SKIP() << disk.WhyUnavailable();
+    SqlitePrefStore::Open(disk.path())->SetInt("STAR", 40);
+    disk.Fill();
+    LogCapture log;
+    auto store = SqlitePrefStore::Open(disk.path());
+    EXPECT_FALSE(store->Persistent());
+    EXPECT_EQ(store->OpenProblem(), engine::SaveProblem::NoSpace);
+    EXPECT_EQ(store->GetInt("STAR"), 40);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("the disk is full"), std::string::npos) << log.Errors()[0];
+    EXPECT_EQ(log.Errors()[0].find("read-only"), std::string::npos) << log.Errors()[0];
 }
 
 TEST(SqlitePrefStore, EmptyFileIsAFreshStoreNotDamage) {
