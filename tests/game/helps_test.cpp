@@ -1,5 +1,9 @@
 // Hints and shuffles, including the cases where hinted units were kept through a wrong try.
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "data/constant.h"
 #include "platform/engine/world.h"
 #include "puzzle/word_game_manager.h"
@@ -98,19 +102,29 @@ TEST_F(GameTest, AHintDuringTheFirstHalfOfAShuffleMarksTheButtonThatCarriesItsUn
     }
 }
 
+// POOR with one copy of its repeated O placed, and with both: after the shuffle exactly one
+// button per placed unit stays masked, the open buttons carry the rest of the word, and taps
+// finish it.
 TEST_F(GameTest, AShuffleMasksOnlyAsManyButtonsOfARepeatedUnitAsCopiesArePlaced) {
-    for (int seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE(seed);
-        StartEnglish(7, 10);  // POOR
-        Run("seed " + std::to_string(seed) + "\nspell P O\ntap ButtonShuffle\nwait 0.7\n");
-        int masked = 0, openO = 0;
-        for (int i = 0; i < 4; ++i) {
-            masked += Pressable(i) ? 0 : 1;
-            openO += Pressable(i) && game().textAns[i]->text == "O" ? 1 : 0;
+    const struct {
+        std::vector<std::string> placed, rest;
+    } cases[] = {{{"P", "O"}, {"O", "R"}}, {{"P", "O", "O"}, {"R"}}};
+    for (const auto& c : cases) {
+        for (int seed = 1; seed <= 6; ++seed) {
+            std::string placed, rest;
+            for (const auto& u : c.placed) placed += " " + u;
+            for (const auto& u : c.rest) rest += " " + u;
+            SCOPED_TRACE("placed" + placed + ", seed " + std::to_string(seed));
+            StartEnglish(7, 10);  // POOR
+            Run("seed " + std::to_string(seed) + "\nspell" + placed +
+                "\ntap ButtonShuffle\nwait 0.7\n");
+            std::vector<std::string> open;
+            for (int i = 0; i < 4; ++i)
+                if (Pressable(i)) open.push_back(game().textAns[i]->text);
+            std::sort(open.begin(), open.end());
+            EXPECT_EQ(open, c.rest);
+            Run("spell" + rest + "\nwait 0.3\nexpect text textRewardStar \"+2\"\n");
         }
-        EXPECT_EQ(masked, 2);
-        EXPECT_EQ(openO, 1);
-        Run("spell O R\nwait 0.3\nexpect text textRewardStar \"+2\"\n");
     }
 }
 
