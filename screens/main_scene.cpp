@@ -264,7 +264,7 @@ void GameOverPanel(GameObject& canvas, MainWiring& w) {
     w.captions[12] =
         &ui::Label(over, "CurrentLabel", Constant::MAIN_ENGLISH[12], {-180, 120}, {360, 80}, 44);
     screen.textScoreCrt =
-        &ui::Label(over, "textScoreCrt", "000", {-180, 20}, {340, 120}, 96, ui::kCoral);
+        &ui::Label(over, "textScoreCrt", "000", {-180, 20}, {340, 120}, 96, ui::kCoralText);
     w.captions[13] =
         &ui::Label(over, "BestLabel", Constant::MAIN_ENGLISH[13], {180, 120}, {360, 80}, 44);
     screen.textScoreBest =

@@ -10,10 +10,14 @@
 namespace tilemoor::ui {
 
 // The palette shared by the screens.
-inline constexpr engine::Color kInk{0.23f, 0.18f, 0.29f, 1};    // dark plum text
-inline constexpr engine::Color kTeal{0.16f, 0.62f, 0.56f, 1};   // calm accent
-inline constexpr engine::Color kCoral{0.93f, 0.45f, 0.38f, 1};  // warm accent
-inline constexpr engine::Color kTile{0.97f, 0.64f, 0.36f, 1};   // letter tiles
+inline constexpr engine::Color kInk{0.23f, 0.18f, 0.29f, 1};  // dark plum text
+// The accents carry white captions and icons at WCAG AA contrast (4.5:1): see
+// tests/game/drawn_contrast_test.cpp, which measures every caption as drawn.
+inline constexpr engine::Color kTeal{0.114f, 0.478f, 0.435f, 1};  // calm accent
+inline constexpr engine::Color kCoral{0.80f, 0.30f, 0.24f, 1};    // warm accent
+// The warm accent as text on the light cards, a shade deeper so that it reads as well.
+inline constexpr engine::Color kCoralText{0.75f, 0.294f, 0.231f, 1};
+inline constexpr engine::Color kTile{0.97f, 0.64f, 0.36f, 1};  // letter tiles
 // A letter tile waiting behind the lesson's lock: pale, its letter still readable.
 inline constexpr engine::Color kTileLocked{0.99f, 0.87f, 0.76f, 1};
 // Letters on the tiles (both looks) keep WCAG AA contrast: see tests/game/contrast_test.cpp.

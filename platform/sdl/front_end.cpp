@@ -563,24 +563,27 @@ void ShowStartError(const std::string& title, const std::string& text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 
-bool RenderToPng(engine::World& world, const std::string& assetDir, int width, int height,
-                 const std::string& pngPath) {
+namespace {
+// The world's current tree drawn once into a new RGBA surface by a software renderer; null, with
+// an error line naming `caller`, on failure.
+SDL_Surface* RenderToSurface(engine::World& world, const std::string& assetDir, int width,
+                             int height, const char* caller) {
     if (width <= 0 || height <= 0) {
-        engine::Log::Error("RenderToPng: bad size " + std::to_string(width) + "x" +
+        engine::Log::Error(std::string(caller) + ": bad size " + std::to_string(width) + "x" +
                            std::to_string(height));
-        return false;
+        return nullptr;
     }
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
-        engine::Log::Error(std::string("RenderToPng: ") + SDL_GetError());
-        return false;
+        engine::Log::Error(std::string(caller) + ": " + SDL_GetError());
+        return nullptr;
     }
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) {
-        engine::Log::Error(std::string("RenderToPng: ") + SDL_GetError());
+        engine::Log::Error(std::string(caller) + ": " + SDL_GetError());
         SDL_FreeSurface(surface);
-        return false;
+        return nullptr;
     }
     {
         SceneRenderer scene(renderer, assetDir);
@@ -588,10 +591,31 @@ bool RenderToPng(engine::World& world, const std::string& assetDir, int width, i
         SDL_RenderFlush(renderer);
     }
     SDL_DestroyRenderer(renderer);
+    return surface;
+}
+}  // namespace
+
+bool RenderToPng(engine::World& world, const std::string& assetDir, int width, int height,
+                 const std::string& pngPath) {
+    SDL_Surface* surface = RenderToSurface(world, assetDir, width, height, "RenderToPng");
+    if (!surface) return false;
     bool ok = IMG_SavePNG(surface, pngPath.c_str()) == 0;
     if (!ok) engine::Log::Error("RenderToPng: cannot write " + pngPath + ": " + IMG_GetError());
     SDL_FreeSurface(surface);
     return ok;
+}
+
+std::optional<Pixels> RenderToPixels(engine::World& world, const std::string& assetDir, int width,
+                                     int height) {
+    SDL_Surface* surface = RenderToSurface(world, assetDir, width, height, "RenderToPixels");
+    if (!surface) return std::nullopt;
+    Pixels pixels{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    const auto* source = static_cast<const uint8_t*>(surface->pixels);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(source + static_cast<ptrdiff_t>(y) * surface->pitch, width * 4,
+                    pixels.rgba.begin() + static_cast<ptrdiff_t>(y) * width * 4);
+    SDL_FreeSurface(surface);
+    return pixels;
 }
 
 }  // namespace frontend

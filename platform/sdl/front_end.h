@@ -18,6 +18,7 @@
 // ends the loop like the close button. Minimised or hidden pauses the world, restored or shown resumes it; focus is
 // passed on. The loop ends on the window's close request or engine::Application::Quit().
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -106,5 +107,16 @@ void ShowStartError(const std::string& title, const std::string& text);
 // renderer (needs no window or display); false, with an error line, on failure.
 bool RenderToPng(engine::World& world, const std::string& assetDir, int width, int height,
                  const std::string& pngPath);
+
+// The pixels of one off-screen rendering: RGBA, four bytes a pixel, rows top to bottom.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Renders the world's current tree once as RenderToPng does, into memory; nothing, with an error
+// line, on failure.
+std::optional<Pixels> RenderToPixels(engine::World& world, const std::string& assetDir, int width,
+                                     int height);
 
 }  // namespace frontend

@@ -16,21 +16,13 @@
 
 #include "platform/engine/math.h"
 #include "screens/ui.h"
+#include "tests/game/wcag.h"
 
 namespace {
 
 using engine::Color;
 
-double Linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-
-double Luminance(Color c) {
-    return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b);
-}
-
-double Contrast(Color a, Color b) {
-    double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using wcag::Contrast;
 
 Color Hex(const std::string& hex) {
     auto channel = [&](int i) { return std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.f; };
