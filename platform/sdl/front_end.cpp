@@ -27,6 +27,11 @@ constexpr double kFrameWithoutVsync = 1.0 / 60.0;
 // Shortest frame even with vsync, for drivers that claim it but do not wait.
 constexpr double kShortestFrame = 1.0 / 200.0;
 
+// Seconds between two readings of SDL's performance counter.
+double Seconds(Uint64 from, Uint64 to) {
+    return (to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 }  // namespace
 
 struct FrontEnd::Impl {
@@ -73,6 +78,15 @@ struct FrontEnd::Impl {
     // Creates the window at the options' placement (or a default one); false on failure.
     bool OpenWindow();
     void SetIcon();
+    // Draws the frame stepped at `frameStart` and shows what changed, unless the window is
+    // minimised or hidden; false then. Adds the frame to `stats`.
+    bool DrawFrame(engine::World& world, Uint64 frameStart, std::optional<FrameStats>& stats,
+                   Uint64& lastPresent);
+    // Starts opening the sound device after the first frame, and finishes the opening once done.
+    void OpenAudioWhenDrawn(const std::function<void()>& wake);
+    // Sleeps until an event, posted work or the world's next due timer (`slept` says how long it
+    // chose to wait); false when the event that woke it asks to close.
+    bool RestUntilWoken(engine::World& world, double& slept);
 };
 
 void FrontEnd::Impl::RememberNormal() {
@@ -455,11 +469,68 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     return true;
 }
 
+bool FrontEnd::Impl::DrawFrame(engine::World& world, Uint64 frameStart,
+                               std::optional<FrameStats>& stats, Uint64& lastPresent) {
+    Uint32 windowFlags = SDL_GetWindowFlags(window);
+    bool visible = !(windowFlags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+    if (!visible) return false;
+    Uint64 stepped = SDL_GetPerformanceCounter();
+    UpdateCursor(world);
+    const std::vector<SDL_Rect>& changed = scene->Render(world);
+    Uint64 drawn = SDL_GetPerformanceCounter();
+    if (!scene->retained()) {
+        SDL_RenderPresent(renderer);
+    } else if (!changed.empty()) {
+        // Only what changed goes to the screen; the rest of the window already shows it.
+        SDL_RenderFlush(renderer);
+        SDL_UpdateWindowSurfaceRects(window, changed.data(), static_cast<int>(changed.size()));
+    }
+    Uint64 presented = SDL_GetPerformanceCounter();
+    if (stats) {
+        if (!lastPresent)
+            stats->FirstFrame(Seconds(openedAt, presented), Seconds(frameStart, stepped),
+                              Seconds(stepped, drawn), Seconds(drawn, presented));
+        stats->Add(lastPresent ? Seconds(lastPresent, presented) : 0, Seconds(frameStart, stepped),
+                   Seconds(stepped, drawn), Seconds(drawn, presented));
+    }
+    lastPresent = presented;
+    return true;
+}
+
+void FrontEnd::Impl::OpenAudioWhenDrawn(const std::function<void()>& wake) {
+    // The sound device opens on a thread of its own once the first frame is out; the loop
+    // is woken when it has, and the waiting music starts here.
+    if (audio && !audioTried) {
+        audioTried = true;
+        audio->StartOpening(wake);
+    }
+    if (audio)
+        if (std::optional<bool> opened = audio->FinishOpening(); opened && options.audioTried)
+            options.audioTried(*opened);
+}
+
+bool FrontEnd::Impl::RestUntilWoken(engine::World& world, double& slept) {
+    // At rest the loop sleeps in the event wait until an input, posted work or the next due
+    // timer; while paused or with nothing due, only an event wakes it.
+    slept = 0;
+    double idle = world.paused() ? INFINITY : world.IdleSeconds();
+    if (idle <= 0) return true;
+    SDL_Event event;
+    bool woke = false;
+    if (std::isinf(idle)) {
+        Uint64 before = SDL_GetPerformanceCounter();
+        woke = SDL_WaitEvent(&event) != 0;
+        slept = Seconds(before, SDL_GetPerformanceCounter());
+    } else {
+        slept = idle;
+        woke = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(idle * 1000))) != 0;
+    }
+    return woke ? Handle(event, world) : true;
+}
+
 int FrontEnd::Run(engine::World& world) {
     if (!isOpen()) return 1;
     Impl& s = *impl_;
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    auto seconds = [frequency](Uint64 from, Uint64 to) { return (to - from) / frequency; };
     // Work posted by other threads ends the event wait.
     const Uint32 wakeEvent = s.wakeEvent;
     const auto wake = [wakeEvent] {
@@ -482,66 +553,17 @@ int FrontEnd::Run(engine::World& world) {
         if (!running || engine::Application::QuitRequested()) break;
 
         Uint64 now = SDL_GetPerformanceCounter();
-        double delta = std::min(seconds(last, now), kMaxFrameSeconds + slept);
+        double delta = std::min(Seconds(last, now), kMaxFrameSeconds + slept);
         last = now;
         world.Step(delta);
         if (engine::Application::QuitRequested()) break;
 
-        Uint32 windowFlags = SDL_GetWindowFlags(s.window);
-        bool visible = !(windowFlags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
-        if (visible) {
-            Uint64 stepped = SDL_GetPerformanceCounter();
-            s.UpdateCursor(world);
-            const std::vector<SDL_Rect>& changed = s.scene->Render(world);
-            Uint64 drawn = SDL_GetPerformanceCounter();
-            if (!s.scene->retained()) {
-                SDL_RenderPresent(s.renderer);
-            } else if (!changed.empty()) {
-                // Only what changed goes to the screen; the rest of the window already shows it.
-                SDL_RenderFlush(s.renderer);
-                SDL_UpdateWindowSurfaceRects(s.window, changed.data(),
-                                             static_cast<int>(changed.size()));
-            }
-            Uint64 presented = SDL_GetPerformanceCounter();
-            if (stats) {
-                if (!lastPresent)
-                    stats->FirstFrame(seconds(s.openedAt, presented), seconds(now, stepped),
-                                      seconds(stepped, drawn), seconds(drawn, presented));
-                stats->Add(lastPresent ? seconds(lastPresent, presented) : 0, seconds(now, stepped),
-                           seconds(stepped, drawn), seconds(drawn, presented));
-            }
-            lastPresent = presented;
-        }
-        // The sound device opens on a thread of its own once the first frame is out; the loop
-        // is woken when it has, and the waiting music starts here.
-        if (s.audio && !s.audioTried) {
-            s.audioTried = true;
-            s.audio->StartOpening(wake);
-        }
-        if (s.audio)
-            if (std::optional<bool> opened = s.audio->FinishOpening();
-                opened && s.options.audioTried)
-                s.options.audioTried(*opened);
+        const bool visible = s.DrawFrame(world, now, stats, lastPresent);
+        s.OpenAudioWhenDrawn(wake);
         const double period = s.vsync && visible ? kShortestFrame : kFrameWithoutVsync;
-        const double due = pacer.NextDue(seconds(start, now), period);
-        SleepPrecisely(due - seconds(start, SDL_GetPerformanceCounter()));
-
-        // At rest the loop sleeps in the event wait until an input, posted work or the next due
-        // timer; while paused or with nothing due, only an event wakes it.
-        slept = 0;
-        double idle = world.paused() ? INFINITY : world.IdleSeconds();
-        if (idle > 0) {
-            bool woke = false;
-            if (std::isinf(idle)) {
-                Uint64 before = SDL_GetPerformanceCounter();
-                woke = SDL_WaitEvent(&event) != 0;
-                slept = seconds(before, SDL_GetPerformanceCounter());
-            } else {
-                slept = idle;
-                woke = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(idle * 1000))) != 0;
-            }
-            if (woke) running = s.Handle(event, world);
-        }
+        const double due = pacer.NextDue(Seconds(start, now), period);
+        SleepPrecisely(due - Seconds(start, SDL_GetPerformanceCounter()));
+        running = s.RestUntilWoken(world, slept);
     }
     world.SetPostWaker({});
     if (stats) stats->Flush();
