@@ -15,7 +15,7 @@ for f in bin/tilemoor share/tilemoor/fonts/Quicksand-Medium.ttf share/tilemoor/a
          share/tilemoor/audio/tap.ogg share/applications/$app.desktop \
          share/metainfo/$app.metainfo.xml share/icons/hicolor/scalable/apps/$app.svg \
          share/man/man6/tilemoor.6 share/doc/tilemoor/Quicksand-OFL.txt \
-         share/doc/tilemoor/NotoSansDevanagari-OFL.txt; do
+         share/doc/tilemoor/NotoSansDevanagari-OFL.txt share/doc/tilemoor/copyright; do
     [ -s "$p/$f" ] || fail "$f is not installed"
 done
 for size in 16 24 32 48 64 128 256 512; do
@@ -30,7 +30,10 @@ fi
 appstreamcli validate --no-net --pedantic "$p/share/metainfo/$app.metainfo.xml" ||
     fail "the metainfo is invalid"
 grep -q '<release version=' "$p/share/metainfo/$app.metainfo.xml" || fail "no release entry"
-man -l -Tutf8 "$p/share/man/man6/tilemoor.6" 2>&1 >/dev/null | grep . && fail "man page warnings"
+# The man page is filled in with the prefix of this install, not the configured one (formatted
+# wide: the scratch prefix is longer than a line).
+groff -man -rLL=200n -Tutf8 -z "$p/share/man/man6/tilemoor.6" 2>&1 | grep . && fail "man page warnings"
+grep -qF "$p/share/tilemoor/" "$p/share/man/man6/tilemoor.6" || fail "the man page names another prefix"
 # Nothing of the build machine's folders is left in the program (a sanitizer build keeps them
 # in its checks' source locations; it is never shipped).
 [ "$sanitized" = ON ] || for dir in "$source" "$build"; do
