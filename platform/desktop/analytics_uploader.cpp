@@ -420,58 +420,70 @@ void AnalyticsUploader::Run() {
         size_t lines = 0;
         std::vector<std::string> events = ReadBatch(&bytes, &lines);
         if (events.empty()) {
-            if (lines > 0) {
-                // Only damaged lines: drop them, they can never be sent.
-                Acknowledge(bytes, lines);
-            } else {
-                // Nothing whole after the mark, though lines were counted: the file was cut
-                // by someone else. Its count starts again from what it holds.
-                engine::Log::Error(
-                    "The analytics upload queue " + queueFile_.string() +
-                    " holds less than was written to it; the missing reports are lost");
-                pending_ = 0;
-            }
-            sendSoon_ = pending_ > 0;
-            sendAt_ = SteadyNow();
-            sent_.notify_all();
+            SkipUnsendable(bytes, lines);
             continue;
         }
-        request.body = "{\"api_key\":" + nlohmann::json(config_.apiKey).dump() +
-                       ",\"historical_migration\":false,\"batch\":[";
-        for (size_t i = 0; i < events.size(); ++i) request.body += (i ? "," : "") + events[i];
-        request.body += "]}";
+        request.body = BatchBody(events);
 
         lock.unlock();
         net::HttpResult answer = net::Perform(request, abort);
         lock.lock();
-
-        if (answer.outcome == net::HttpOutcome::Ok) {
-            Acknowledge(bytes, lines);
-            if (failing_) engine::Log::Info("Analytics upload works again");
-            failing_ = false;
-            backoff_ = 0;
-            sendSoon_ = pending_ > 0;
-            sendAt_ = SteadyNow();
-        } else if (answer.outcome == net::HttpOutcome::HttpError && RefusedForGood(answer.status)) {
-            engine::Log::Error("The analytics collector refused a batch of " +
-                               std::to_string(events.size()) + " reports as malformed (HTTP " +
-                               std::to_string(answer.status) + "); they are dropped");
-            Acknowledge(bytes, lines);
-            sendSoon_ = pending_ > 0;
-            sendAt_ = SteadyNow();
-        } else {
-            backoff_ = backoff_ == 0 ? config_.firstBackoffSeconds
-                                     : std::min(config_.lastBackoffSeconds, backoff_ * 2);
-            if (!failing_) {
-                engine::Log::Error("Analytics upload failed (" + net::Describe(answer) +
-                                   "); the reports stay queued and are sent again later");
-            }
-            failing_ = true;
-            sendSoon_ = true;
-            sendAt_ = SteadyNow() + backoff_;
-        }
-        sent_.notify_all();
+        Settle(answer, events.size(), bytes, lines);
     }
+}
+
+void AnalyticsUploader::SkipUnsendable(std::uintmax_t bytes, size_t lines) {
+    if (lines > 0) {
+        // Only damaged lines: drop them, they can never be sent.
+        Acknowledge(bytes, lines);
+    } else {
+        // Nothing whole after the mark, though lines were counted: the file was cut
+        // by someone else. Its count starts again from what it holds.
+        engine::Log::Error("The analytics upload queue " + queueFile_.string() +
+                           " holds less than was written to it; the missing reports are lost");
+        pending_ = 0;
+    }
+    sendSoon_ = pending_ > 0;
+    sendAt_ = SteadyNow();
+    sent_.notify_all();
+}
+
+std::string AnalyticsUploader::BatchBody(const std::vector<std::string>& events) const {
+    std::string body = "{\"api_key\":" + nlohmann::json(config_.apiKey).dump() +
+                       ",\"historical_migration\":false,\"batch\":[";
+    for (size_t i = 0; i < events.size(); ++i) body += (i ? "," : "") + events[i];
+    body += "]}";
+    return body;
+}
+
+void AnalyticsUploader::Settle(const net::HttpResult& answer, size_t count, std::uintmax_t bytes,
+                               size_t lines) {
+    if (answer.outcome == net::HttpOutcome::Ok) {
+        Acknowledge(bytes, lines);
+        if (failing_) engine::Log::Info("Analytics upload works again");
+        failing_ = false;
+        backoff_ = 0;
+        sendSoon_ = pending_ > 0;
+        sendAt_ = SteadyNow();
+    } else if (answer.outcome == net::HttpOutcome::HttpError && RefusedForGood(answer.status)) {
+        engine::Log::Error("The analytics collector refused a batch of " + std::to_string(count) +
+                           " reports as malformed (HTTP " + std::to_string(answer.status) +
+                           "); they are dropped");
+        Acknowledge(bytes, lines);
+        sendSoon_ = pending_ > 0;
+        sendAt_ = SteadyNow();
+    } else {
+        backoff_ = backoff_ == 0 ? config_.firstBackoffSeconds
+                                 : std::min(config_.lastBackoffSeconds, backoff_ * 2);
+        if (!failing_) {
+            engine::Log::Error("Analytics upload failed (" + net::Describe(answer) +
+                               "); the reports stay queued and are sent again later");
+        }
+        failing_ = true;
+        sendSoon_ = true;
+        sendAt_ = SteadyNow() + backoff_;
+    }
+    sent_.notify_all();
 }
 
 }  // namespace desktop

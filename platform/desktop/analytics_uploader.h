@@ -34,6 +34,10 @@
 
 #include "platform/os/event_log.h"
 
+namespace net {
+struct HttpResult;
+}
+
 namespace desktop {
 
 struct UploadConfig {
@@ -90,6 +94,14 @@ private:
     // Reads up to batchEvents complete lines after the mark; `bytes` is how far they reach.
     std::vector<std::string> ReadBatch(std::uintmax_t* bytes, size_t* lines);
     void Acknowledge(std::uintmax_t bytes, size_t lines);
+    // A batch with nothing to send: its damaged lines are dropped, or a queue cut short by
+    // someone else is counted again from what it holds.
+    void SkipUnsendable(std::uintmax_t bytes, size_t lines);
+    // The POST body of a batch: the key and the reports.
+    std::string BatchBody(const std::vector<std::string>& events) const;
+    // Acts on the collector's answer to a batch of `count` reports (`bytes`, `lines` of the
+    // queue): acknowledged when taken or refused for good, otherwise sent again after a backoff.
+    void Settle(const net::HttpResult& answer, size_t count, std::uintmax_t bytes, size_t lines);
     void WriteMark();
 
     UploadConfig config_;
