@@ -58,7 +58,7 @@ struct Options {
 };
 
 int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path& assetDir,
-                engine::HostScope& host, bool progressKept, bool recordDamaged,
+                engine::HostScope& host, engine::SaveProblem saving, bool recordDamaged,
                 const tilemoor::Settings& settings) {
     std::ifstream script(options.script);
     if (!script) {
@@ -83,10 +83,8 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     host.SetAds(&adNetwork);
     tilemoor::RegisterScenes(world);
     world.LoadScene(tilemoor::FirstScene());
-    std::vector<std::string> notices;
-    if (!progressKept) notices.push_back(tilemoor::kNoProgressNotice);
-    if (recordDamaged) notices.push_back(tilemoor::kRecordDamagedNotice);
-    tilemoor::AddStartupNotices(world, std::move(notices));
+    tilemoor::AddStartupNotices(world, tilemoor::StartupMessages(saving, recordDamaged));
+    tilemoor::AddSavingNotices(world);
     tilemoor::ScriptRunner runner(world, app);
     host.SetRemoteConfig(&runner.remoteConfig());
     tilemoor::AddGameCommands(runner, assetDir.string());
@@ -281,14 +279,14 @@ void ApplySettings(const tilemoor::Settings& settings) {
 
 // Runs the game in the window until it is closed.
 int RunWindowed(const Options& options, const fs::path& assetDir, const fs::path& configFile,
-                engine::HostScope& host, bool progressKept, bool recordDamaged,
+                engine::HostScope& host, engine::SaveProblem saving, bool recordDamaged,
                 const tilemoor::Settings& settings) {
     tilemoor::WindowRun run{.seed = options.seed,
                             .assetDir = assetDir.string(),
                             .windowFile = configFile.has_parent_path()
                                               ? configFile.parent_path() / tilemoor::kWindowFileName
                                               : fs::path(),
-                            .progressKept = progressKept,
+                            .saving = saving,
                             .recordDamaged = recordDamaged,
                             .ads = settings.ads,
                             .remoteConfig = settings.remoteConfig};
@@ -335,12 +333,14 @@ int main(int argc, char** argv) {
     StartReports(options, folder, settings, reports);
     ApplySettings(settings);
 
-    const bool progressKept = folder.usable && store->Persistent();
+    // Why progress is not kept in this run, for the player's notice (None: it is).
+    const engine::SaveProblem saving =
+        !folder.usable ? engine::SaveProblem::Failed : store->OpenProblem();
     const bool recordDamaged = !store->DamagedSetAside().empty();
-    int code = options.headless ? RunHeadless(options, folder.path, assetDir, host, progressKept,
-                                              recordDamaged, settings)
-                                : RunWindowed(options, assetDir, configFile, host, progressKept,
-                                              recordDamaged, settings);
+    int code =
+        options.headless
+            ? RunHeadless(options, folder.path, assetDir, host, saving, recordDamaged, settings)
+            : RunWindowed(options, assetDir, configFile, host, saving, recordDamaged, settings);
     if (int signal = os::StopSignal())
         engine::Log::Info("Stopped by signal " + std::to_string(signal) + "; quitting as asked");
     StopReports(reports);

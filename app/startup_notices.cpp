@@ -1,5 +1,7 @@
 #include "app/startup_notices.h"
 
+#include "data/constant.h"
+#include "record/user_record.h"
 #include "services/ads.h"
 
 namespace tilemoor {
@@ -31,6 +33,42 @@ StartupNotices* AddStartupNotices(engine::World& world, std::vector<std::string>
     notices.pending = std::move(messages);
     notices.awaitingSound = awaitSound;
     return &notices;
+}
+
+std::string SaveProblemNotice(engine::SaveProblem problem) {
+    size_t row = problem == engine::SaveProblem::NoSpace    ? 0
+                 : problem == engine::SaveProblem::ReadOnly ? 1
+                                                            : 2;
+    return UserRecord::GetLang() != 0 ? Constant::SAVE_PROBLEM_ENGLISH[row]
+                                      : Constant::SAVE_PROBLEM_HINDI[row];
+}
+
+std::vector<std::string> StartupMessages(engine::SaveProblem saving, bool recordDamaged) {
+    std::vector<std::string> messages;
+    if (saving != engine::SaveProblem::None) messages.push_back(SaveProblemNotice(saving));
+    if (recordDamaged) messages.push_back(kRecordDamagedNotice);
+    return messages;
+}
+
+void SavingNotices::Update() {
+    const engine::SaveHealth health = engine::Prefs::Health();
+    if (health.problem == engine::SaveProblem::None) {
+        told_ = false;
+        return;
+    }
+    const bool due = !told_ || (health.failedCommits > failuresAtTold_ &&
+                                world().time() - toldAt_ >= kRepeatSeconds);
+    if (!due || Ads::instance == nullptr) return;
+    Ads::instance->ShowMsg(SaveProblemNotice(health.problem));
+    told_ = true;
+    toldAt_ = world().time();
+    failuresAtTold_ = health.failedCommits;
+}
+
+SavingNotices& AddSavingNotices(engine::World& world) {
+    engine::GameObject& holder = world.Create("SavingNotices");
+    world.DontDestroyOnLoad(holder);
+    return holder.AddComponent<SavingNotices>();
 }
 
 }  // namespace tilemoor

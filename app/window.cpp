@@ -51,10 +51,9 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
         options.rasterCacheDir = cache + "/rasters";
     if (!run.windowFile.empty()) options.placement = LoadWindowPlacement(run.windowFile);
     // The sound device opens after the first frame; its notice, when there is none, comes first.
-    std::vector<std::string> notices;
-    if (!run.progressKept) notices.push_back(kNoProgressNotice);
-    if (run.recordDamaged) notices.push_back(kRecordDamagedNotice);
-    StartupNotices* startupNotices = AddStartupNotices(world, std::move(notices), true);
+    StartupNotices* startupNotices =
+        AddStartupNotices(world, StartupMessages(run.saving, run.recordDamaged), true);
+    AddSavingNotices(world);
     options.audioTried = [startupNotices](bool opened) { startupNotices->SoundTried(opened); };
     frontend::FrontEnd frontEnd;
     int code = 1;

@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "platform/engine/host.h"
+#include "platform/engine/prefs.h"
 
 namespace tilemoor {
 
@@ -17,7 +18,8 @@ struct WindowRun {
     std::string assetDir;          // art, fonts and sound
     // Where the window's place is remembered between runs (window.toml); empty: not at all.
     std::filesystem::path windowFile;
-    bool progressKept = true;    // false: the player is told once that progress is not saved
+    // Why progress is not kept in this run (None: it is); the player is told once.
+    engine::SaveProblem saving = engine::SaveProblem::None;
     bool recordDamaged = false;  // true: the player is told once that the damaged record was reset
     Settings::Ads ads;           // the house video's latency, length and fill
     Settings::RemoteConfig remoteConfig;  // where the remote tuning is fetched from

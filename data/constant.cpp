@@ -125,6 +125,17 @@ const std::array<std::string, 14> Constant::MAIN_HINDI = Rows<14>({
 const std::string Constant::FINISH_ENGLISH = "Well done! You have solved every word.";
 const std::string Constant::FINISH_HINDI = "शाबाश! आपने सारे शब्द हल कर लिए।";
 
+const std::array<std::string, 3> Constant::SAVE_PROBLEM_ENGLISH = {
+    "Progress cannot be saved: the disk is full",
+    "Progress cannot be saved: the save file is read-only",
+    "Progress cannot be saved",
+};
+const std::array<std::string, 3> Constant::SAVE_PROBLEM_HINDI = {
+    "प्रगति सहेजी नहीं जा सकती: डिस्क भर गई है",
+    "प्रगति सहेजी नहीं जा सकती: सेव फ़ाइल केवल पढ़ी जा सकती है",
+    "प्रगति सहेजी नहीं जा सकती",
+};
+
 const std::array<std::string, 2> Constant::FONT_FILES = {
     "fonts/NotoSansDevanagari-Regular.ttf",
     "fonts/Quicksand-Medium.ttf",

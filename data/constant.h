@@ -56,6 +56,11 @@ public:
     static const std::string FINISH_ENGLISH;
     static const std::string FINISH_HINDI;
 
+    // What the player is told when progress cannot be saved, by cause: 0 the disk is full, 1 the
+    // saved game cannot be written (read-only), 2 any other failure.
+    static const std::array<std::string, 3> SAVE_PROBLEM_ENGLISH;
+    static const std::array<std::string, 3> SAVE_PROBLEM_HINDI;
+
     // Font files, relative to the asset folder, indexed by the language flag (0 Hindi, 1 English).
     static const std::array<std::string, 2> FONT_FILES;
 

@@ -40,7 +40,10 @@ void Ads::BuildToast() {
     label.size = {820, 110};
     toastText_ = &label.AddComponent<engine::Text>();
     toastText_->font = Constant::FONT_FILES[1];
+    toastText_->fallbackFont = Constant::FONT_FILES[0];  // a Hindi message draws in its script
     toastText_->fontSize = 40;
+    toastText_->wrap = true;
+    toastText_->shrinkToFit = true;
     toastText_->color = engine::Color::White();
     toast_->SetActive(false);
 }

@@ -96,6 +96,7 @@ TEST(FontCoverageTest, HindiFontShapesEveryHindiUnitAndCaption) {
     ExpectCaptionsShape(font, Constant::HOME_HINDI, "HOME_HINDI");
     ExpectCaptionsShape(font, Constant::MAIN_HINDI, "MAIN_HINDI");
     EXPECT_EQ(font.Fault(Constant::FINISH_HINDI), "");
+    ExpectCaptionsShape(font, Constant::SAVE_PROBLEM_HINDI, "SAVE_PROBLEM_HINDI");
 }
 
 TEST(FontCoverageTest, EnglishFontShapesEveryEnglishEntryAndCaption) {
@@ -106,6 +107,7 @@ TEST(FontCoverageTest, EnglishFontShapesEveryEnglishEntryAndCaption) {
     ExpectCaptionsShape(font, Constant::HOME_ENGLISH, "HOME_ENGLISH");
     ExpectCaptionsShape(font, Constant::MAIN_ENGLISH, "MAIN_ENGLISH");
     EXPECT_EQ(font.Fault(Constant::FINISH_ENGLISH), "");
+    ExpectCaptionsShape(font, Constant::SAVE_PROBLEM_ENGLISH, "SAVE_PROBLEM_ENGLISH");
 }
 
 TEST(FontCoverageTest, EachScriptOfEveryMeaningShapesWithItsFont) {
