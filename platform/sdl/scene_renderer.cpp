@@ -18,6 +18,11 @@ namespace {
 // The texture budget: room for eight rasters the size of the output, and at least 16 MiB.
 constexpr size_t kMinCacheBytes = 16u << 20;
 constexpr size_t kCacheOutputs = 8;
+// Of that, the rasters of animating sizes: the ladder of one window-sized picture popping in
+// (about six times its own size) would pass it; the slots and labels that pop in on every word
+// fit it many times over, and are found again on the next.
+constexpr size_t kMinTransientBytes = 2u << 20;
+constexpr size_t kTransientOutputs = 1;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 
@@ -65,8 +70,10 @@ const std::vector<SDL_Rect>& SceneRenderer::Render(const engine::World& world) {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     view_ = CanvasView::Fit(width, height);
-    cache_.SetBudget(std::max(kMinCacheBytes, kCacheOutputs * 4 * static_cast<size_t>(width) *
-                                                  static_cast<size_t>(std::max(height, 0))));
+    const size_t outputBytes =
+        4 * static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+    cache_.SetBudget(std::max(kMinCacheBytes, kCacheOutputs * outputBytes));
+    cache_.SetTransientBudget(std::max(kMinTransientBytes, kTransientOutputs * outputBytes));
     const SDL_Rect output{0, 0, width, height};
     if (!Same(output, output_)) frame_.Invalidate();
     output_ = output;

@@ -3,6 +3,9 @@
 #ifdef __linux__
 #include <sched.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <SDL2/SDL_image.h>
 
@@ -331,6 +334,12 @@ SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int band
     return whole;
 }
 
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 SpritePainter::SpritePainter(SDL_Renderer* renderer, const Assets& assets, TextureCache& cache)
     : renderer_(renderer), assets_(assets), cache_(cache) {
     maxTexture_ = MaxTextureSide(renderer_);
@@ -445,6 +454,7 @@ SDL_Surface* SpritePainter::Rasterize(const std::string& sprite, const Source& s
     if (keep)
         if (SDL_Surface* kept = store_->Load(sprite, src.bytes, width)) return kept;
     SDL_Surface* raster = RasterizeSvgInBands(src.bytes, width, RasterBands(width, height, cores_));
+    if (static_cast<long>(width) * height >= kLargeRaster) trimAfterFrames_ = 2;
     if (raster && keep)
         if (SDL_Surface* copy = SDL_DuplicateSurface(raster)) kept_.push_back({sprite, copy});
     return raster;
@@ -556,6 +566,10 @@ void SpritePainter::TurnedSlot::Free() {
 }
 
 void SpritePainter::EndFrame() {
+    // Rasterising large art leaves megabytes of freed memory in the heaps of the threads that
+    // made it (each band's parse and edges), which the allocator keeps unless asked; it is given
+    // back at the end of the next frame, so that the frame that needed the art is not delayed.
+    if (trimAfterFrames_ > 0 && --trimAfterFrames_ == 0) ReturnFreedMemory();
     // The first frame's rasters are written at the end of the second, once the first is shown.
     if (framesEnded_ < 2 && ++framesEnded_ == 2 && store_) {
         for (Kept& k : kept_) {

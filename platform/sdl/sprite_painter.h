@@ -102,6 +102,7 @@ private:
     std::unordered_map<std::string, Source> sources_;
     std::unique_ptr<RasterStore> store_;  // the start's rasters, from KeepStartRasters
     int framesEnded_ = 0;
+    int trimAfterFrames_ = 0;  // frames to end before ReturnFreedMemory, after a large raster
     struct Kept {
         std::string sprite;
         SDL_Surface* raster;  // owned until written
@@ -144,6 +145,10 @@ SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height);
 // one pass. A document whose bands could differ from one pass (no view box, or a size or aspect
 // rule of its own) and `bands` <= 1 are rasterised in one pass.
 SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int bands);
+
+// Gives the system back the memory freed in the process's heaps that the allocator would keep
+// (where the C library can; otherwise nothing).
+void ReturnFreedMemory();
 
 // How many processors this process may run on (its affinity; all online ones where that cannot be
 // read): what RasterBands is given.

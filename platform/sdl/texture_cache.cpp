@@ -56,14 +56,7 @@ const TextureCache::Entry* TextureCache::Find(const std::string& key) {
 
 const TextureCache::Entry* TextureCache::Insert(const std::string& key, SDL_Texture* texture,
                                                 SDL_Rect opaque) {
-    auto old = map_.find(key);
-    if (old != map_.end()) {
-        bytes_ -= old->second->bytes;
-        transients_ -= old->second->transient;
-        SDL_DestroyTexture(old->second->entry.texture);
-        lru_.erase(old->second);
-        map_.erase(old);
-    }
+    if (auto old = map_.find(key); old != map_.end()) Drop(old->second);
     Entry entry{texture};
     SDL_QueryTexture(texture, nullptr, nullptr, &entry.width, &entry.height);
     entry.opaque = opaque;
@@ -71,31 +64,30 @@ const TextureCache::Entry* TextureCache::Insert(const std::string& key, SDL_Text
     lru_.push_front({key, entry, bytes, frame_, transientInserts_});
     map_[key] = lru_.begin();
     bytes_ += bytes;
-    transients_ += transientInserts_;
+    if (transientInserts_) transientBytes_ += bytes;
     return &lru_.front().entry;
 }
 
+void TextureCache::Drop(std::list<Slot>::iterator slot) {
+    bytes_ -= slot->bytes;
+    if (slot->transient) transientBytes_ -= slot->bytes;
+    SDL_DestroyTexture(slot->entry.texture);
+    map_.erase(slot->key);
+    lru_.erase(slot);
+}
+
 void TextureCache::EndFrame() {
-    // Only a frame with transient entries walks the entries (most frames have none).
-    for (auto it = lru_.begin(); transients_ > 0 && it != lru_.end();) {
-        if (it->transient && it->frame != frame_) {
-            bytes_ -= it->bytes;
-            --transients_;
-            SDL_DestroyTexture(it->entry.texture);
-            map_.erase(it->key);
-            it = lru_.erase(it);
-        } else {
-            ++it;
-        }
+    // Only a frame whose transient entries pass their budget walks the entries, from the least
+    // recently used.
+    for (auto it = lru_.end(); transientBytes_ > transientBudget_ && it != lru_.begin();) {
+        auto slot = std::prev(it);
+        if (slot->transient && slot->frame != frame_)
+            Drop(slot);
+        else
+            it = slot;
     }
-    while (bytes_ > budget_ && !lru_.empty() && lru_.back().frame != frame_) {
-        Slot& slot = lru_.back();
-        bytes_ -= slot.bytes;
-        transients_ -= slot.transient;
-        SDL_DestroyTexture(slot.entry.texture);
-        map_.erase(slot.key);
-        lru_.pop_back();
-    }
+    while (bytes_ > budget_ && !lru_.empty() && lru_.back().frame != frame_)
+        Drop(std::prev(lru_.end()));
     ++frame_;
 }
 

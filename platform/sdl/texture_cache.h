@@ -3,7 +3,10 @@
 // string that names everything the pixels depend on. Least recently used entries are destroyed
 // once the total size passes the budget, but never one used in the frame being drawn. Entries
 // made while transient inserts are on (the rasters of a size that is animating, used for a few
-// frames each) go as soon as a frame passes without them, so an animation leaves none behind.
+// frames each) have a budget of their own within it: past that, the least recently used of them
+// that a frame passed without go first, so an animation that runs again (the same pop-in on every
+// word) finds its rasters while a large one leaves no more than that budget behind. With a
+// transient budget of 0 they go as soon as a frame passes without them.
 
 #include <SDL2/SDL.h>
 
@@ -56,6 +59,7 @@ public:
     // Entries inserted from now on are transient (or not).
     void SetTransientInserts(bool on) { transientInserts_ = on; }
     void SetBudget(size_t bytes) { budget_ = bytes; }
+    void SetTransientBudget(size_t bytes) { transientBudget_ = bytes; }
 
     size_t size() const { return map_.size(); }
     size_t bytes() const { return bytes_; }
@@ -72,7 +76,11 @@ private:
     std::unordered_map<std::string, std::list<Slot>::iterator> map_;
     size_t budget_;
     size_t bytes_ = 0;
-    size_t transients_ = 0;  // transient entries held
+    // Destroys the entry and forgets it.
+    void Drop(std::list<Slot>::iterator slot);
+
+    size_t transientBudget_ = 0;
+    size_t transientBytes_ = 0;  // of transient entries held
     uint64_t frame_ = 0;
     bool transientInserts_ = false;
 };

@@ -1,6 +1,7 @@
 // The bounded texture cache: least recently used entries go past the budget, never one used in
 // the frame being drawn, and the transient rasters of an animating size go as soon as a frame
-// passes without them.
+// passes without them, or, with a budget of their own, once they pass it, least recently used
+// first.
 
 #include "platform/sdl/texture_cache.h"
 
@@ -84,6 +85,43 @@ TEST_F(TextureCacheTest, TransientEntriesGoAfterReplacementsAndEvictions) {
     cache.EndFrame();
     EXPECT_EQ(cache.Find("d"), nullptr);
     EXPECT_EQ(cache.bytes(), 1024u);
+}
+
+// An animation that runs again finds the rasters it made the last time while they fit the
+// transient budget; past it the least recently used transient ones go, never one used in the
+// frame, and entries that are not transient are not counted in it.
+TEST_F(TextureCacheTest, TransientEntriesStayWithinTheirOwnBudgetLeastRecentlyUsedGoingFirst) {
+    frontend::TextureCache cache(64 * 1024);
+    cache.SetTransientBudget(3 * 1024);
+    cache.Insert("kept1", Make());
+    cache.Insert("kept2", Make());
+    auto pop = [&](std::initializer_list<const char*> steps) {
+        for (const char* step : steps) {  // one frame a step, as a pop-in draws them
+            cache.SetTransientInserts(true);
+            if (!cache.Find(step)) cache.Insert(step, Make());
+            cache.SetTransientInserts(false);
+            cache.EndFrame();
+        }
+    };
+    pop({"s1", "s2", "s3"});
+    cache.EndFrame();
+    cache.EndFrame();  // frames without them: all three stay within the transient budget
+    EXPECT_EQ(cache.size(), 5u);
+    EXPECT_EQ(cache.bytes(), 5u * 1024);
+    pop({"s1", "s4"});  // s1 found again; s4 passes the budget: s2, the least recent, goes
+    EXPECT_EQ(cache.size(), 5u);
+    EXPECT_EQ(cache.Find("s2"), nullptr);
+    for (const char* key : {"kept1", "kept2", "s1", "s3", "s4"})
+        EXPECT_NE(cache.Find(key), nullptr);
+    cache.EndFrame();
+    // Four transient ones in one frame: over the budget, but none goes while it is used.
+    cache.SetTransientInserts(true);
+    for (const char* key : {"t1", "t2", "t3", "t4"}) cache.Insert(key, Make());
+    cache.SetTransientInserts(false);
+    cache.EndFrame();
+    for (const char* key : {"t1", "t2", "t3", "t4"}) EXPECT_NE(cache.Find(key), nullptr);
+    EXPECT_EQ(cache.Find("s1"), nullptr);
+    EXPECT_NE(cache.Find("kept1"), nullptr);
 }
 
 }  // namespace
