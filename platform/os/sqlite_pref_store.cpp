@@ -294,10 +294,9 @@ void TryReadOnly(const std::filesystem::path& file, Attempt& attempt) {
     attempt.problem = engine::SaveProblem::ReadOnly;
 }
 
-// Opens the database file and checks it before anything is written to it: quick_check first,
-// then the schema (an empty file becomes a fresh store; a newer game's record is only read), then
-// WAL and synchronous=FULL, then unreadable rows are set aside.
-void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
+// Opens the file for reading and writing; false, with the attempt abandoned (perhaps to be tried
+// read-only), when it cannot be.
+bool OpenForWriting(const std::filesystem::path& file, Attempt& attempt) {
     int rc = sqlite3_open_v2(file.string().c_str(), &attempt.db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -308,7 +307,7 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
         Abandon(attempt, Outcome::Unavailable, "opening: " + reason);
         attempt.problem = problem;
         attempt.tryReadOnly = true;
-        return;
+        return false;
     }
     sqlite3_extended_result_codes(attempt.db, 1);
     sqlite3_busy_timeout(attempt.db, 2000);
@@ -316,64 +315,81 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
         Abandon(attempt, Outcome::Unavailable, "the file is read-only");
         attempt.problem = engine::SaveProblem::ReadOnly;
         attempt.tryReadOnly = true;
-        return;
+        return false;
     }
+    return true;
+}
 
+// Whether SQLite's quick check finds the database whole; false with the attempt abandoned.
+bool PassesQuickCheck(Attempt& attempt) {
     std::string check;
-    rc = QueryFirst(attempt.db, "PRAGMA quick_check", &check);
+    int rc = QueryFirst(attempt.db, "PRAGMA quick_check", &check);
     if (rc != SQLITE_OK) {
         AbandonWith(attempt, rc, "checking");
         attempt.tryReadOnly = attempt.outcome == Outcome::Unavailable;
-        return;
+        return false;
     }
     if (check != "ok") {
-        return Abandon(attempt, Outcome::Damaged, "quick_check reports: " + check);
+        Abandon(attempt, Outcome::Damaged, "quick_check reports: " + check);
+        return false;
     }
+    return true;
+}
 
-    Schema schema;
-    if ((rc = ReadSchema(attempt.db, &schema)) != SQLITE_OK) {
-        return AbandonWith(attempt, rc, "reading the schema");
+// Reads the rows of an existing record of this schema and prepares its write statement; false
+// with the attempt abandoned (a table that cannot be written leaves its rows read, ReadOnly).
+bool ReadOwnTable(Attempt& attempt, const Schema& schema) {
+    if (schema.version != std::to_string(kSchemaVersion) || schema.ours != "1") {
+        Abandon(attempt, Outcome::Damaged,
+                "unreadable schema: version " + schema.version +
+                    " without this game's preference table");
+        return false;
     }
-    if (IsNewer(schema.version)) return ReadNewer(attempt, schema);
-    const bool fresh = schema.Fresh();
-    if (!fresh) {
-        if (schema.version != std::to_string(kSchemaVersion) || schema.ours != "1") {
-            return Abandon(attempt, Outcome::Damaged,
-                           "unreadable schema: version " + schema.version +
-                               " without this game's preference table");
-        }
-        if (!LoadRows(attempt)) return;
-        // The write statement must fit the table before anything is changed: a table without
-        // its key constraint is read, and never written.
-        rc = sqlite3_prepare_v3(attempt.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &attempt.upsert,
+    if (!LoadRows(attempt)) return false;
+    // The write statement must fit the table before anything is changed: a table without
+    // its key constraint is read, and never written.
+    int rc = sqlite3_prepare_v3(attempt.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &attempt.upsert,
                                 nullptr);
-        if (rc != SQLITE_OK) {
-            if ((rc & 0xff) != SQLITE_ERROR)
-                return AbandonWith(attempt, rc, "preparing the write statement");
-            std::string reason = std::string("its preference table cannot be written (") +
-                                 sqlite3_errmsg(attempt.db) + ")";
-            auto values = std::move(attempt.values);
-            auto unreadable = std::move(attempt.unreadable);
-            Abandon(attempt, Outcome::ReadOnly, reason);
-            attempt.values = std::move(values);
-            attempt.unreadable = std::move(unreadable);
-            attempt.problem = engine::SaveProblem::ReadOnly;
-            return;
-        }
+    if (rc == SQLITE_OK) return true;
+    if ((rc & 0xff) != SQLITE_ERROR) {
+        AbandonWith(attempt, rc, "preparing the write statement");
+        return false;
     }
+    std::string reason =
+        std::string("its preference table cannot be written (") + sqlite3_errmsg(attempt.db) + ")";
+    auto values = std::move(attempt.values);
+    auto unreadable = std::move(attempt.unreadable);
+    Abandon(attempt, Outcome::ReadOnly, reason);
+    attempt.values = std::move(values);
+    attempt.unreadable = std::move(unreadable);
+    attempt.problem = engine::SaveProblem::ReadOnly;
+    return false;
+}
 
+// Sets the database up for writes: WAL, full syncs, the schema of a fresh file, unreadable rows
+// set aside, the write statement; false with the attempt abandoned.
+bool SetUpForWrites(const std::filesystem::path& file, Attempt& attempt, bool fresh) {
     std::string mode;
-    rc = QueryFirst(attempt.db, "PRAGMA journal_mode = WAL", &mode);
-    if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "switching to WAL");
+    int rc = QueryFirst(attempt.db, "PRAGMA journal_mode = WAL", &mode);
+    if (rc != SQLITE_OK) {
+        AbandonWith(attempt, rc, "switching to WAL");
+        return false;
+    }
     if (mode != "wal") {
         engine::Log::Info("Preference database " + file.string() + " runs in journal mode " + mode +
                           " (WAL is not available here)");
     }
     rc = sqlite3_exec(attempt.db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "setting synchronous mode");
+    if (rc != SQLITE_OK) {
+        AbandonWith(attempt, rc, "setting synchronous mode");
+        return false;
+    }
     if (fresh) {
         rc = sqlite3_exec(attempt.db, kCreateSchema, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "creating the schema");
+        if (rc != SQLITE_OK) {
+            AbandonWith(attempt, rc, "creating the schema");
+            return false;
+        }
     }
     if (!attempt.unreadable.empty()) {
         std::string error = SetAsideUnreadable(attempt.db);
@@ -382,8 +398,26 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
     if (attempt.upsert == nullptr) {
         rc = sqlite3_prepare_v3(attempt.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &attempt.upsert,
                                 nullptr);
-        if (rc != SQLITE_OK) return AbandonWith(attempt, rc, "preparing the write statement");
+        if (rc != SQLITE_OK) {
+            AbandonWith(attempt, rc, "preparing the write statement");
+            return false;
+        }
     }
+    return true;
+}
+
+// Opens the database file and checks it before anything is written to it: quick_check first,
+// then the schema (an empty file becomes a fresh store; a newer game's record is only read), then
+// WAL and synchronous=FULL, then unreadable rows are set aside.
+void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
+    if (!OpenForWriting(file, attempt) || !PassesQuickCheck(attempt)) return;
+    Schema schema;
+    if (int rc = ReadSchema(attempt.db, &schema); rc != SQLITE_OK)
+        return AbandonWith(attempt, rc, "reading the schema");
+    if (IsNewer(schema.version)) return ReadNewer(attempt, schema);
+    const bool fresh = schema.Fresh();
+    if (!fresh && !ReadOwnTable(attempt, schema)) return;
+    if (!SetUpForWrites(file, attempt, fresh)) return;
     attempt.outcome = Outcome::Opened;
     attempt.problem = engine::SaveProblem::None;
 }
