@@ -267,6 +267,41 @@ std::vector<std::vector<TextPainter::Piece>> TextPainter::Wrap(std::vector<Piece
     return lines;
 }
 
+bool TextPainter::LayOut(const engine::Text& label, const std::vector<TextLine>& lines,
+                         float pixelsPerUnit, int wrapPixels, std::vector<Metrics>& layout) {
+    for (const TextLine& line : lines) {
+        std::vector<Piece> pieces;
+        for (const TextRun& run : line.runs) {
+            if (!SplitByFont(label, run, pixelsPerUnit, pieces)) return false;
+        }
+        if (wrapPixels > 0) {
+            for (auto& wrapped : Wrap(std::move(pieces), wrapPixels))
+                layout.push_back({std::move(wrapped)});
+        } else {
+            for (Piece& p : pieces) p.width = MeasureWidth(p.font, p.text);
+            layout.push_back({std::move(pieces)});
+        }
+    }
+    return true;
+}
+
+void TextPainter::DrawPiece(SDL_Surface* block, const Piece& p, int x, int top) {
+    const engine::Color& c = p.style->color;
+    SDL_Color color{Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+    TTF_SetFontScriptName(p.font, HasDevanagari(p.text) ? "Deva" : "Latn");
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(p.font, p.text.c_str(), color);
+    if (glyphs && glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(glyphs);
+        glyphs = converted;
+    }
+    if (!glyphs) return;
+    SDL_LockSurface(glyphs);
+    BlendOver(block, glyphs, x, top);
+    SDL_UnlockSurface(glyphs);
+    SDL_FreeSurface(glyphs);
+}
+
 const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float pixelsPerUnit,
                                                int wrapPixels) {
     if (label.text.empty() || label.font.empty() || !(pixelsPerUnit > 0)) return nullptr;
@@ -283,24 +318,8 @@ const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float 
     TextStyle base{{label.color.r, label.color.g, label.color.b, 1}, label.fontSize, label.bold};
     std::vector<TextLine> lines = ParseRichText(label.text, base, label.richText);
 
-    struct Metrics {
-        std::vector<Piece> pieces;
-        int width = 0, ascent = 0, skip = 0;
-    };
     std::vector<Metrics> layout;
-    for (const TextLine& line : lines) {
-        std::vector<Piece> pieces;
-        for (const TextRun& run : line.runs) {
-            if (!SplitByFont(label, run, pixelsPerUnit, pieces)) return nullptr;
-        }
-        if (wrap) {
-            for (auto& wrapped : Wrap(std::move(pieces), wrapPixels))
-                layout.push_back({std::move(wrapped)});
-        } else {
-            for (Piece& p : pieces) p.width = MeasureWidth(p.font, p.text);
-            layout.push_back({std::move(pieces)});
-        }
-    }
+    if (!LayOut(label, lines, pixelsPerUnit, wrap ? wrapPixels : 0, layout)) return nullptr;
     int blockWidth = 0, blockHeight = 0;
     for (Metrics& m : layout) {
         for (const Piece& p : m.pieces) {
@@ -326,24 +345,7 @@ const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float 
                 : label.align == engine::TextAlign::Right ? blockWidth - m.width
                                                           : (blockWidth - m.width) / 2;
         for (const Piece& p : m.pieces) {
-            if (p.width > 0) {
-                const engine::Color& c = p.style->color;
-                SDL_Color color{Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
-                TTF_SetFontScriptName(p.font, HasDevanagari(p.text) ? "Deva" : "Latn");
-                SDL_Surface* glyphs = TTF_RenderUTF8_Blended(p.font, p.text.c_str(), color);
-                if (glyphs && glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
-                    SDL_Surface* converted =
-                        SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
-                    SDL_FreeSurface(glyphs);
-                    glyphs = converted;
-                }
-                if (glyphs) {
-                    SDL_LockSurface(glyphs);
-                    BlendOver(block, glyphs, x, y + m.ascent - TTF_FontAscent(p.font));
-                    SDL_UnlockSurface(glyphs);
-                    SDL_FreeSurface(glyphs);
-                }
-            }
+            if (p.width > 0) DrawPiece(block, p, x, y + m.ascent - TTF_FontAscent(p.font));
             x += p.width;
         }
         y += m.skip;

@@ -59,6 +59,18 @@ private:
                      std::vector<Piece>& out);
     // The line's pieces broken at spaces into lines no wider than `width` pixels.
     static std::vector<std::vector<Piece>> Wrap(std::vector<Piece> line, int width);
+    // One line as laid out: its pieces, and its width, ascent and line skip in pixels.
+    struct Metrics {
+        std::vector<Piece> pieces;
+        int width = 0, ascent = 0, skip = 0;
+    };
+    // Appends the lines in pieces of one font each, measured, broken at spaces into lines no
+    // wider than `wrapPixels` when that is positive (widths, ascents and skips left to the caller);
+    // false when a font cannot be loaded.
+    bool LayOut(const engine::Text& label, const std::vector<TextLine>& lines, float pixelsPerUnit,
+                int wrapPixels, std::vector<Metrics>& layout);
+    // Draws the piece's glyphs onto `block` with their box's top-left corner at (x, top).
+    static void DrawPiece(SDL_Surface* block, const Piece& piece, int x, int top);
     TTF_Font* Font(const std::string& path, int pixels, bool bold);
     const std::string* FontBytes(const std::string& path);
 
