@@ -58,8 +58,10 @@
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-    onAbort: (what) => startFailed('Tilemoor stopped.', 'Reload the page to start it again.' +
-                                   (what ? ' (' + String(what).slice(0, 200) + ')' : '')),
+    onAbort: (what) => {
+      console.error('Tilemoor stopped:', what);
+      startFailed('Tilemoor stopped.', 'Reload the page to start it again.');
+    },
     tilemoorAutomationDone: (code, text) => automationDone(code, text),
     tilemoorQuit: () => leaveGame(),
     // Every turn of the game's main loop draws a frame, the first one included: the first turn
@@ -100,6 +102,17 @@
     if (history.length > 1 + own) history.go(-1 - own);
     else window.close();
   }
+
+  // A crash of the game (a trap in its code) stops it for good: say so rather than leave a
+  // frozen picture or an endless loading look. Before the first frame, any error in the game's
+  // script is a start that failed.
+  addEventListener('error', (event) => {
+    const trap = typeof WebAssembly === 'object' && event.error instanceof WebAssembly.RuntimeError;
+    const fromGame = /\/tilemoor\.js$/.test(event.filename || '');
+    if (trap || (fromGame && !shown)) {
+      startFailed('Tilemoor stopped.', 'Reload the page to start it again.');
+    }
+  });
 
   // No page zoom, scrolling or long-press menu on the game.
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
