@@ -36,6 +36,21 @@ std::string Upper(std::string s) {
     return s;
 }
 
+// The longest settings value the credits show whole, in characters (code points).
+constexpr size_t kLongestCreditsValue = 36;
+
+// A settings value for the credits: whole when it is short, else cut to kLongestCreditsValue
+// characters ending in an ellipsis, so a long address still leaves the credits legible.
+std::string CreditsValue(const std::string& value) {
+    size_t characters = 0, cut = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue;  // continuation byte
+        if (characters == kLongestCreditsValue - 1) cut = i;
+        if (++characters > kLongestCreditsValue) return value.substr(0, cut) + "…";
+    }
+    return value;
+}
+
 // Writes the bytes to the file through a temporary beside it, so an earlier file is replaced
 // whole or kept; false, with an error line, when it cannot be written.
 bool ReplaceFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -76,11 +91,11 @@ std::string HomeEvent::CreditsText() {
     return "<Color=#A23C1A><b><Size=36>Tilemoor</Size></b></Color><Size=22>\nINFO AND "
            "SUPPORT:\n\nVERSION " +
            engine::Application::Version() + "\n" + year + " Brindlefox\n" +
-           Upper(Constant::CONTACT_EMAIL) +
+           CreditsValue(Upper(Constant::CONTACT_EMAIL)) +
            "\nDEVELOPED AND PUBLISHED BY\nBRINDLEFOX, "
            "INC.</Size>\n\n<Color=#A23C1A><b><Size=36>Art "
            "Designed by:</Size></b></Color><Size=28>\n" +
-           Constant::ART_SITE + "</Size>";
+           CreditsValue(Constant::ART_SITE) + "</Size>";
 }
 
 void HomeEvent::Start() {

@@ -213,9 +213,11 @@ void BuildCreditsPopup(GameObject& layer, HomeBuild& b) {
     GameObject& popup = HomePopup(layer, "PopupCredit", {800, 1000}, "art/panel_tall.svg");
     ui::Picture(popup, "InfoIcon", "art/icon_info.svg", {0, 410}, {110, 110});
     // The credits are written in small type sizes; the label is drawn larger to match. The
-    // address lines come from the settings, so a long one shrinks the block to stay in the panel.
+    // address lines come from the settings: a long one is cut with an ellipsis, and what is
+    // still wider than the panel wraps or shrinks the block to stay in it.
     auto& body = ui::Label(popup, "textCredit", "", {0, 0}, {420, 400}, 22);
     body.gameObject().localScale = {1.7f, 1.7f, 1};
+    body.wrap = true;
     body.shrinkToFit = true;
     screen.textCredit = &body;
     CloseButton(popup, "BtnAboutCancel", [&screen] { screen.BtnAboutCancel(); });

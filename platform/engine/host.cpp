@@ -94,9 +94,9 @@ std::string NullAppServices::Version() const {
     return "0.0.0";
 }
 void NullAppServices::Quit() { SayOnce(); }
-bool NullAppServices::OpenURL(const std::string& url) {
+bool NullAppServices::OpenURL(const std::string& /*url*/) {
     SayOnce();
-    Log::Info("Open URL: " + url);
+    Log::Info("Open URL: not opened, no application services");
     return false;
 }
 std::string NullAppServices::TemporaryCachePath() const {

@@ -11,7 +11,7 @@ HeadlessAppServices::HeadlessAppServices(std::string version, std::filesystem::p
 
 bool HeadlessAppServices::OpenURL(const std::string& url) {
     openedUrls_.push_back(url);
-    engine::Log::Info("Open URL: " + url);
+    engine::Log::Info("Open URL");
     return opensUrls_;
 }
 

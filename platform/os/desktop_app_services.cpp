@@ -157,18 +157,19 @@ bool DesktopAppServices::IsOpenableUrl(std::string_view url) {
     return true;
 }
 
+// The address itself is never logged: it comes from the settings, whose values stay out of the log.
 bool DesktopAppServices::OpenURL(const std::string& url) {
     if (!IsOpenableUrl(url)) {
-        engine::Log::Error("Refused to open \"" + url +
-                           "\": only http, https and mailto addresses are opened");
+        engine::Log::Error(
+            "Refused to open an address: only http, https and mailto addresses are opened");
         return false;
     }
     std::string error;
     if (!Launch(url, &error)) {
-        engine::Log::Error("Cannot open " + url + ": " + error);
+        engine::Log::Error("Cannot open an address with the desktop's opener: " + error);
         return false;
     }
-    engine::Log::Info("Opened " + url);
+    engine::Log::Info("Opened an address with the desktop's opener");
     return true;
 }
 

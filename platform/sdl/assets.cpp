@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/engine/log.h"
 
@@ -57,12 +58,13 @@ bool Assets::Read(const std::string& assetPath, std::string& bytes) const {
     return ok;
 }
 
-void Assets::ReportOnce(const std::string& assetPath, const std::string& problem) {
+void Assets::ReportOnce(const std::string& assetPath, const std::string& problem,
+                        const std::string& key) {
     static std::mutex mutex;
-    static std::set<std::string> reported;
+    static std::set<std::pair<std::string, std::string>> reported;
     {
         std::lock_guard lock(mutex);
-        if (!reported.insert(assetPath).second) return;
+        if (!reported.emplace(assetPath, key).second) return;
     }
     engine::Log::Error("Asset " + assetPath + ": " + problem);
 }

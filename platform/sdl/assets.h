@@ -27,7 +27,10 @@ public:
     SDL_RWops* Open(const std::string& assetPath) const;
 
     // Writes one error line for `assetPath` the first time it is reported.
-    static void ReportOnce(const std::string& assetPath, const std::string& problem);
+    // `key`, when given, tells problems of one asset apart (which text of a font) without being
+    // logged: a label's text may hold a settings value, which never goes to the log.
+    static void ReportOnce(const std::string& assetPath, const std::string& problem,
+                           const std::string& key = {});
 
 private:
     std::string root_;

@@ -332,7 +332,11 @@ const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float 
     }
     if (blockWidth <= 0 || blockHeight <= 0) return nullptr;
     if (blockWidth > maxTexture_ || blockHeight > maxTexture_) {
-        Assets::ReportOnce(label.font + "|" + label.text, "text too large to render");
+        Assets::ReportOnce(label.font,
+                           "a text of " + std::to_string(label.text.size()) +
+                               " bytes is too large to render (" + std::to_string(blockWidth) +
+                               " x " + std::to_string(blockHeight) + " pixels)",
+                           label.text);
         return nullptr;
     }
 

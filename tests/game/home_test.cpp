@@ -5,14 +5,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
 
 #include "app/game.h"
 #include "data/constant.h"
 #include "platform/engine/widgets.h"
+#include "platform/sdl/canvas_view.h"
+#include "platform/sdl/front_end.h"
 #include "screens/bg_manager.h"
 #include "screens/home_event.h"
 #include "screens/theme_list.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/log_capture.h"
 
 using tilemoor::Constant;
 using tilemoor::HomeEvent;
@@ -144,6 +149,44 @@ TEST_F(HomeTest, TheCreditsCarryTheVersionYearAndSettings) {
               "SUPPORT:\n\nVERSION test\n0987 Brindlefox\nHELP@TILEMOOR.EXAMPLE\nDEVELOPED AND "
               "PUBLISHED BY\nBRINDLEFOX, INC.</Size>\n\n<Color=#A23C1A><b><Size=36>Art Designed "
               "by:</Size></b></Color><Size=28>\nhttps://art.example/moor</Size>");
+}
+
+// Settings values of 600 characters and more still leave legible credits: each is cut with an
+// ellipsis, the block is drawn inside its label, and no value reaches the log.
+TEST_F(HomeTest, LongSettingsValuesAreCutInTheDrawnCreditsAndNeverLogged) {
+    constexpr int kWidth = 720, kHeight = 1280;
+    const std::string longName(600, 'q');
+    Constant::CONTACT_EMAIL = longName + "@tilemoor.example";
+    Constant::ART_SITE = "https://art.example/" + longName;
+    testsupport::LogCapture log;
+    StartHome();
+    Run("tap BtnAbout\nwait 0.6\n");
+    engine::Text& credits = *HomeEvent::instance->textCredit;
+    EXPECT_NE(credits.text.find("QQQQ…"), std::string::npos) << credits.text;
+    EXPECT_NE(credits.text.find("https://art.example/qqqq"), std::string::npos) << credits.text;
+    auto shown = frontend::RenderToPixels(*world, TM_ASSET_DIR, kWidth, kHeight);
+    const std::string kept = std::exchange(credits.text, std::string());
+    auto bare = frontend::RenderToPixels(*world, TM_ASSET_DIR, kWidth, kHeight);
+    credits.text = kept;
+    ASSERT_TRUE(shown && bare);
+    // Where the text inks, by device pixels: it is drawn, and only inside its label.
+    const frontend::CanvasView view = frontend::CanvasView::Fit(kWidth, kHeight);
+    const engine::Rect box = credits.gameObject().CanvasRect();
+    const engine::Vec2 topLeft = view.ToDevice({box.x, box.y + box.h});
+    const engine::Vec2 bottomRight = view.ToDevice({box.x + box.w, box.y});
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
+            if (std::equal(&shown->rgba[at], &shown->rgba[at] + 3, &bare->rgba[at])) continue;
+            bool within = x >= topLeft.x - 2 && x <= bottomRight.x + 2 && y >= topLeft.y - 2 &&
+                          y <= bottomRight.y + 2;
+            ++(within ? inside : outside);
+        }
+    EXPECT_GT(inside, 5000) << "the credits are drawn";
+    EXPECT_EQ(outside, 0);
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.text.find("qqqq"), std::string::npos) << line.text;
 }
 
 TEST_F(HomeTest, ShareWritesTheIconPutsTheLinkOnTheClipboardAndLogsTheResult) {

@@ -75,6 +75,7 @@ TEST(DesktopAppServices, OpenUrlPassesTheAddressAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "pwned"));
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find("Refused"), std::string::npos);
+    EXPECT_EQ(log.Errors()[0].find("example.org"), std::string::npos) << "no settings value";
 }
 
 TEST(DesktopAppServices, OpenUrlSaysSoWhenTheDesktopHasNoOpener) {
@@ -84,7 +85,8 @@ TEST(DesktopAppServices, OpenUrlSaysSoWhenTheDesktopHasNoOpener) {
     DesktopAppServices services(dir.path() / "cache");
     EXPECT_FALSE(services.OpenURL("https://example.org/rate"));
     ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_NE(log.Errors()[0].find("Cannot open https://example.org/rate"), std::string::npos);
+    EXPECT_NE(log.Errors()[0].find("Cannot open an address"), std::string::npos);
+    EXPECT_EQ(log.Errors()[0].find("example.org"), std::string::npos) << "no settings value";
 }
 #endif
 
