@@ -55,7 +55,13 @@ struct Options {
     std::string logOut;
     std::string eventsOut;
     std::string assets;
+    std::optional<bool> reminders;  // --reminders / --no-reminders, over the setting
 };
+
+// Whether the run schedules return reminders: the command line's switch, else the setting.
+bool RemindersOn(const Options& options, const tilemoor::Settings& settings) {
+    return options.reminders.value_or(settings.reminders.enabled);
+}
 
 int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path& assetDir,
                 engine::HostScope& host, engine::SaveProblem saving, bool recordDamaged,
@@ -78,7 +84,7 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
 
     engine::World world;
     headless::RecordingScheduler reminders([&world] { return world.time(); });
-    host.SetNotifications(&reminders);
+    if (RemindersOn(options, settings)) host.SetNotifications(&reminders);
     ads::ScriptedAdNetwork adNetwork(world, settings.ads.demoVideoSeconds);
     host.SetAds(&adNetwork);
     tilemoor::RegisterScenes(world);
@@ -100,6 +106,51 @@ int RunHeadless(const Options& options, const fs::path& dataDir, const fs::path&
     return code;
 }
 
+// A folder as --help shows it: with a trailing separator, or a note when there is none.
+std::string Shown(const fs::path& folder) {
+    return folder.empty() ? std::string("(none: no home folder)") : (folder / "").string();
+}
+
+// The end of --help: the folders and files the game uses, as they are for this account, and the
+// environment it reads.
+std::string FilesAndEnvironmentHelp() {
+    std::string assetError;
+    const fs::path assets = os::LocateAssetDir({}, os::ExecutableDir(), &assetError);
+    const fs::path config = os::DefaultConfigDir();
+    std::string text = "Folders and files (for this account; --data-dir and --config move them):\n";
+    auto line = [&text](const std::string& what, const std::string& where) {
+        text +=
+            "  " + what + std::string(what.size() < 16 ? 16 - what.size() : 1, ' ') + where + "\n";
+    };
+    const std::string data = Shown(os::DefaultDataDir());
+    line("player record", data + os::SqlitePrefStore::kFileName);
+    line("play reports",
+         data + os::kEventLogFileName + ", with " + os::kInstallIdFileName + " and upload-queue/");
+    line("settings",
+         config.empty() ? Shown(config) : (config / tilemoor::Settings::kFileName).string());
+    line("window state",
+         config.empty() ? Shown(config) : (config / tilemoor::kWindowFileName).string());
+    line("log",
+         Shown(os::DefaultStateDir()) + os::kLogFileName + " (with --data-dir: in that folder)");
+    line("cache",
+         Shown(os::DefaultCacheDir()) + " (the share picture, the last remote tuning, rasters/)");
+    line("assets", assets.empty() ? assetError : Shown(assets));
+    text +=
+        "\nEnvironment:\n"
+        "  XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_STATE_HOME, XDG_CACHE_HOME\n"
+        "                  the base folders above (by default ~/.local/share, ~/.config,\n"
+        "                  ~/.local/state and ~/.cache in HOME)\n"
+        "  TILEMOOR_ASSETS the asset folder, when --assets is not given\n"
+        "  TILEMOOR_RENDERER\n"
+        "                  software or accelerated: the window's renderer (by default software\n"
+        "                  when the machine shows no GPU or LIBGL_ALWAYS_SOFTWARE is set)\n"
+        "  TILEMOOR_FRAME_LOG\n"
+        "                  1: log how long the window's frames take\n"
+        "  PATH            where xdg-open, xdg-mime, systemd-run, systemctl and gdbus are found\n"
+        "  SDL_*           SDL's own variables (SDL_VIDEODRIVER, SDL_AUDIODRIVER, ...)\n";
+    return text;
+}
+
 // Reads the command line into `options`; the exit code when the run ends here (help, version, a
 // usage error).
 std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
@@ -107,20 +158,34 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     cli.set_version_flag("--version", std::string("tilemoor ") + TM_VERSION);
     cli.add_flag("--headless", options.headless, "Run without a window, driven by --script");
     cli.add_option("--script", options.script, "Automation script to run headless")
-        ->check(CLI::ExistingFile);
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->type_name("FILE");
     cli.add_option("--data-dir", options.dataDir,
-                   "Folder for the player record and logs (default: the user's data folder; "
-                   "headless: a fresh temporary folder)");
+                   "Folder for the player record, play reports and log (default: the user's "
+                   "data folder, the log in the state folder; headless: a fresh temporary folder)")
+        ->type_name("DIR");
     cli.add_option("--config", options.config,
-                   "Settings file (default: settings.toml in the "
-                   "user's config folder)");
-    cli.add_option("--seed", options.seed, "Seed of the random source");
-    cli.add_option("--log-out", options.logOut, "Also write every log line to this file");
+                   "Settings file (default: settings.toml in the user's config folder)")
+        ->type_name("FILE");
+    cli.add_option("--seed", options.seed, "Seed of the random source")->type_name("N");
+    cli.add_option("--log-out", options.logOut, "Also write every log line to this file")
+        ->type_name("FILE");
     cli.add_option("--events-out", options.eventsOut,
-                   "Headless: write every analytics report to this file, one JSON object a line");
+                   "Headless: write every analytics report to this file, one JSON object a line")
+        ->type_name("FILE");
     cli.add_option("--assets", options.assets,
                    "Folder of the game's art, fonts and sound (default: $TILEMOOR_ASSETS, else "
-                   "share/tilemoor beside the program's folder)");
+                   "share/tilemoor beside the program's folder)")
+        ->type_name("DIR");
+    // Given both, --no-reminders wins (CLI11 runs the callbacks in the order they are added).
+    cli.add_flag_callback(
+        "--reminders", [&options] { options.reminders = true; },
+        "Schedule return reminders while the game is away (the default, unless the settings' "
+        "[reminders] enabled is false)");
+    cli.add_flag_callback(
+        "--no-reminders", [&options] { options.reminders = false; },
+        "Schedule no return reminders, and withdraw those that earlier runs left pending");
+    cli.footer(FilesAndEnvironmentHelp);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -179,10 +244,29 @@ std::optional<int> OpenDataFolder(const Options& options, DataFolder& folder) {
     return std::nullopt;
 }
 
-// Installs the log's sinks: the data folder's log files and the --log-out file; false when that
-// file cannot be written.
+// The folder of the log file: the state folder; a run given its own data folder (--data-dir, or
+// a headless run's scratch folder) keeps its log there with everything else. Logs an earlier
+// version left in the data folder move to the state folder. Empty `stateError` when it is usable.
+fs::path LogFolder(const Options& options, const DataFolder& folder, std::string& stateError) {
+    if (options.headless || !options.dataDir.empty()) return folder.path;
+    const fs::path state = os::DefaultStateDir();
+    const bool existed = !state.empty() && fs::exists(state);
+    if (!os::EnsureDirectory(state, &stateError)) return folder.path;
+    if (!existed) os::MakePrivate(state);
+    if (folder.usable) os::MoveLogFiles(folder.path, state);
+    return state;
+}
+
+// Installs the log's sinks: the log folder's files and the --log-out file; false when that file
+// cannot be written.
 bool InstallLogs(const Options& options, const DataFolder& folder, engine::HostScope& host) {
-    host.AdoptLogSinks(os::InstallDesktopLogSinks(folder.path, !options.headless));
+    std::string stateError;
+    const fs::path logFolder = LogFolder(options, folder, stateError);
+    host.AdoptLogSinks(os::InstallDesktopLogSinks(logFolder, !options.headless));
+    if (!stateError.empty())
+        engine::Log::Error("The state folder '" + os::DefaultStateDir().string() +
+                           "' cannot be used (" + stateError +
+                           "); the log is kept in the data folder");
     if (!options.logOut.empty()) {
         auto sink = os::InstallLogFile(options.logOut, os::FileLogSink::Mode::Truncate);
         if (!sink) {
@@ -291,8 +375,15 @@ int RunWindowed(const Options& options, const fs::path& assetDir, const fs::path
                             .ads = settings.ads,
                             .remoteConfig = settings.remoteConfig};
     // Return reminders through the desktop's notifications, for as long as the window runs.
+    // Turned off, none is scheduled and those that earlier runs left pending are withdrawn.
     desktop::DesktopReminders reminders;
-    host.SetNotifications(&reminders);
+    if (RemindersOn(options, settings)) {
+        host.SetNotifications(&reminders);
+    } else {
+        reminders.CancelAll();
+        engine::Log::Info(
+            "Return reminders are off; any left pending by earlier runs are withdrawn");
+    }
     int code = tilemoor::RunWindow(run, host);
     host.SetNotifications(nullptr);
     return code;

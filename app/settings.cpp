@@ -120,6 +120,7 @@ std::vector<Field> Fields(Settings& s) {
         {"contact", "email", &s.contact.email, EmailAddress()},
         {"contact", "art_site", &s.contact.artSite, WebAddress()},
         {"game", "show_meanings", &s.game.showMeanings, Rule{}},
+        {"reminders", "enabled", &s.reminders.enabled, Rule{}},
     };
 }
 

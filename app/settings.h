@@ -53,12 +53,20 @@ struct Settings {
         bool operator==(const Game&) const = default;
     };
 
+    // [reminders]: the return reminders shown while the game is away; off, none is scheduled and
+    // those that earlier runs left pending are withdrawn.
+    struct Reminders {
+        bool enabled = true;
+        bool operator==(const Reminders&) const = default;
+    };
+
     Store store;
     RemoteConfig remoteConfig;
     Analytics analytics;
     Ads ads;
     Contact contact;
     Game game;
+    Reminders reminders;
 
     bool operator==(const Settings&) const = default;
 

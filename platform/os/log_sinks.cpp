@@ -116,14 +116,30 @@ void StderrLogSink(double gameSeconds, engine::LogLevel level, std::string_view 
     WriteLine(stderr, gameSeconds, level, text);
 }
 
-std::vector<int> InstallDesktopLogSinks(const std::filesystem::path& dataDir, bool toStderr) {
+std::vector<int> InstallDesktopLogSinks(const std::filesystem::path& logDir, bool toStderr) {
     std::vector<int> ids;
     if (toStderr) ids.push_back(engine::Log::AddSink(&StderrLogSink));
-    if (dataDir.empty()) return ids;
-    std::filesystem::path file = dataDir / kLogFileName;
+    if (logDir.empty()) return ids;
+    std::filesystem::path file = logDir / kLogFileName;
     RotateIfLarge(file);
     if (auto id = InstallLogFile(file, FileLogSink::Mode::Append)) ids.push_back(*id);
     return ids;
+}
+
+int MoveLogFiles(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    const std::filesystem::path current = std::string(kLogFileName);
+    const std::filesystem::path rotated = std::string(kLogFileName) + ".1";
+    if (from.empty() || to.empty() || std::filesystem::equivalent(from, to, ec) ||
+        std::filesystem::exists(to / current, ec) || std::filesystem::exists(to / rotated, ec))
+        return 0;
+    int moved = 0;
+    for (const std::filesystem::path& name : {rotated, current}) {
+        if (!std::filesystem::is_regular_file(from / name, ec)) continue;
+        std::filesystem::rename(from / name, to / name, ec);  // another file system: left
+        if (!ec) ++moved;
+    }
+    return moved;
 }
 
 std::optional<int> InstallLogFile(const std::filesystem::path& file, FileLogSink::Mode mode) {

@@ -65,6 +65,11 @@ std::filesystem::path DefaultDataDir() {
 
 std::filesystem::path DefaultConfigDir() { return DefaultDataDir(); }
 
+std::filesystem::path DefaultStateDir() {
+    std::string base = Env("LOCALAPPDATA");
+    return base.empty() ? DefaultDataDir() : std::filesystem::path(base) / kFolderName;
+}
+
 std::filesystem::path DefaultCacheDir() {
     std::string base = Env("LOCALAPPDATA");
     if (base.empty()) base = Env("TEMP");
@@ -81,6 +86,11 @@ std::filesystem::path DefaultDataDir() {
 
 std::filesystem::path DefaultConfigDir() { return DefaultDataDir(); }
 
+std::filesystem::path DefaultStateDir() {
+    std::filesystem::path home = HomeDir();
+    return home.empty() ? home : home / "Library" / "Logs" / kFolderName;
+}
+
 std::filesystem::path DefaultCacheDir() {
     std::filesystem::path home = HomeDir();
     return home.empty() ? home : home / "Library" / "Caches" / kFolderName;
@@ -91,6 +101,8 @@ std::filesystem::path DefaultCacheDir() {
 std::filesystem::path DefaultDataDir() { return XdgDir("XDG_DATA_HOME", ".local/share"); }
 
 std::filesystem::path DefaultConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
+
+std::filesystem::path DefaultStateDir() { return XdgDir("XDG_STATE_HOME", ".local/state"); }
 
 std::filesystem::path DefaultCacheDir() { return XdgDir("XDG_CACHE_HOME", ".cache"); }
 

@@ -1,8 +1,8 @@
 #pragma once
-// Where the desktop game keeps its files: the data folder (stored preferences, log, cached remote
-// answers), the config folder (settings.toml) and the cache folder (throw-away files such as the
-// share picture). On Linux these follow the XDG base directory rules; macOS and Windows use their
-// usual per-user folders. The functions only compute paths; EnsureDirectory creates them.
+// Where the desktop game keeps its files: the data folder (stored preferences, play reports), the
+// config folder (settings.toml, the window's placement), the state folder (the log) and the cache
+// folder (throw-away files: the share picture, the last remote answer, kept rasters). On Linux
+// these follow the XDG base directory rules; macOS and Windows use their usual per-user folders. The functions only compute paths; EnsureDirectory creates them.
 //
 // The game's read-only files (art, fonts, sound) live in its asset folder, found at run time so
 // that an installed copy can be moved: LocateAssetDir.
@@ -22,6 +22,10 @@ std::filesystem::path DefaultDataDir();
 
 // The per-user config folder of the game, e.g. ~/.config/tilemoor. Empty without a home folder.
 std::filesystem::path DefaultConfigDir();
+
+// The per-user state folder of the game, e.g. ~/.local/state/tilemoor ($XDG_STATE_HOME/tilemoor):
+// what is worth keeping between runs but is no player data, the log. Empty without a home folder.
+std::filesystem::path DefaultStateDir();
 
 // The per-user cache folder of the game, e.g. ~/.cache/tilemoor. Empty without a home folder.
 std::filesystem::path DefaultCacheDir();

@@ -18,13 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::Program;
 using testsupport::ProgramOptions;
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadFile;
 
 // The --log-out file ends with the stop line, and every line in it is whole.
 void ExpectWholeLogEndingInTheStop(const fs::path& log, int signal) {

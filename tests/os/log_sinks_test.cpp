@@ -87,4 +87,28 @@ TEST(LogSinks, OversizedDataFolderLogIsRotatedAtInstall) {
     EXPECT_EQ(ostest::ReadFile(file), "0.000 INFO fresh\n");
 }
 
+TEST(LogSinks, LogsLeftInTheDataFolderMoveToTheLogFolderOnce) {
+    ostest::TempDir dir;
+    const auto data = dir.path() / "data";
+    const auto state = dir.path() / "state";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(state);
+    const std::string rotated = std::string(os::kLogFileName) + ".1";
+    ostest::WriteFile(data / os::kLogFileName, "old\n");
+    ostest::WriteFile(data / rotated, "older\n");
+
+    EXPECT_EQ(os::MoveLogFiles(data, state), 2);
+    EXPECT_EQ(ostest::ReadFile(state / os::kLogFileName), "old\n");
+    EXPECT_EQ(ostest::ReadFile(state / rotated), "older\n");
+    EXPECT_FALSE(std::filesystem::exists(data / os::kLogFileName));
+
+    // A log folder that holds a log already keeps it; the data folder's stays where it is.
+    ostest::WriteFile(data / os::kLogFileName, "stray\n");
+    EXPECT_EQ(os::MoveLogFiles(data, state), 0);
+    EXPECT_EQ(ostest::ReadFile(state / os::kLogFileName), "old\n");
+    EXPECT_EQ(ostest::ReadFile(data / os::kLogFileName), "stray\n");
+    EXPECT_EQ(os::MoveLogFiles(data, data), 0);
+    EXPECT_EQ(ostest::ReadFile(data / os::kLogFileName), "stray\n");
+}
+
 }  // namespace

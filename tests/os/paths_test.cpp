@@ -25,6 +25,7 @@ TEST(Paths, FoldersFollowTheXdgBaseDirectoryRules) {
         {"XDG_DATA_HOME", os::DefaultDataDir, "/home/p/.local/share/tilemoor"},
         {"XDG_CONFIG_HOME", os::DefaultConfigDir, "/home/p/.config/tilemoor"},
         {"XDG_CACHE_HOME", os::DefaultCacheDir, "/home/p/.cache/tilemoor"},
+        {"XDG_STATE_HOME", os::DefaultStateDir, "/home/p/.local/state/tilemoor"},
     };
     ScopedEnv home("HOME", "/home/p");
     for (const Case& c : cases) {

@@ -77,6 +77,9 @@ art_site = "https://art.example"
 
 [game]
 show_meanings = false
+
+[reminders]
+enabled = false
 )");
     ostest::LogCapture log;
     Settings s = Settings::Load(file);
@@ -96,6 +99,7 @@ show_meanings = false
     EXPECT_EQ(s.contact.email, "help@brindlefox.example");
     EXPECT_EQ(s.contact.artSite, "https://art.example");
     EXPECT_FALSE(s.game.showMeanings);
+    EXPECT_FALSE(s.reminders.enabled);
 }
 
 TEST(Settings, MalformedFileNamesFileAndLineAndAllDefaultsApply) {

@@ -186,6 +186,15 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole content of `file`; empty when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text;
+    for (char buffer[4096]; in.read(buffer, sizeof buffer) || in.gcount() > 0;)
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+    return text;
+}
+
 inline ProgramRun RunProgram(const std::vector<std::string>& argv,
                              const ProgramOptions& options = {}) {
     return Program(argv, options).Finish();
