@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdl/cache_key.h"
+
 namespace frontend {
 
 namespace {
@@ -429,7 +431,11 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
     }
     width = Clamp(width);
     height = Clamp(height);
-    std::string key = "svg|" + sprite + "|" + std::to_string(width) + "x" + std::to_string(height);
+    std::string& key = key_;
+    key.assign("svg|");
+    key += sprite;
+    key += '|';
+    AppendSize(key, width, height);
     if (auto* e = cache_.Find(key)) return e;
     // Scale uniformly so the raster covers the box; drawing stretches it to the box exactly.
     float k = std::max(width / src->natural.x, height / src->natural.y);
@@ -496,20 +502,25 @@ const SpritePainter::Turning* SpritePainter::Turned(const void* who, const std::
     width = Clamp(width);
     height = Clamp(height);
     // What will not show, relative to the part.
-    std::vector<SDL_Rect> unseen;
+    std::vector<SDL_Rect>& unseen = unseen_;
+    unseen.clear();
     for (const SDL_Rect& r : hidden) {
         SDL_Rect in;
         if (SDL_IntersectRect(&r, &dst, &in))
             unseen.push_back({in.x - dst.x, in.y - dst.y, in.w, in.h});
     }
-    const std::string uprightKey =
-        sprite + "|" + std::to_string(width) + "x" + std::to_string(height);
-    std::string key = uprightKey + "|" + std::to_string(degrees) + "|" + std::to_string(part.x) +
-                      "," + std::to_string(part.y) + "," + std::to_string(part.w) + "x" +
-                      std::to_string(part.h);
-    for (const SDL_Rect& r : unseen)
-        key += "|" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) +
-               "x" + std::to_string(r.h);
+    // Both keys are built in buffers kept from frame to frame: a turn drawn every frame costs no
+    // allocation to be told from the last.
+    std::string& uprightKey = key_;
+    uprightKey.assign(sprite);
+    uprightKey += '|';
+    AppendSize(uprightKey, width, height);
+    std::string& key = turnKey_;
+    key.assign(uprightKey);
+    key += '|';
+    AppendFixed(key, degrees, 6);
+    AppendRect(key, part.x, part.y, part.w, part.h);
+    for (const SDL_Rect& r : unseen) AppendRect(key, r.x, r.y, r.w, r.h);
     TurnedSlot& slot = turned_[who];
     slot.used = true;
     if (slot.entry.texture && slot.key == key) return &slot.entry;

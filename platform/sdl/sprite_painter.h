@@ -102,6 +102,10 @@ private:
     std::unordered_map<std::string, Source> sources_;
     std::unique_ptr<RasterStore> store_;  // the start's rasters, from KeepStartRasters
     int framesEnded_ = 0;
+    // Buffers kept from call to call (cache keys, the hidden part of a turn).
+    std::string key_;
+    std::string turnKey_;
+    std::vector<SDL_Rect> unseen_;
     int trimAfterFrames_ = 0;  // frames to end before ReturnFreedMemory, after a large raster
     struct Kept {
         std::string sprite;

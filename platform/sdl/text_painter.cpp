@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/sdl/cache_key.h"
 #include "platform/sdl/rich_text.h"
 #include "platform/sdl/system_fonts.h"
 
@@ -49,10 +50,14 @@ void BlendOver(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
     }
 }
 
-std::string HexColor(const engine::Color& c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02x%02x%02x", Channel(c.r), Channel(c.g), Channel(c.b));
-    return buf;
+// Appends the colour's RGB as six hex digits.
+void AppendHexColor(std::string& out, const engine::Color& c) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (float v : {c.r, c.g, c.b}) {
+        const Uint8 channel = Channel(v);
+        out += kDigits[channel >> 4];
+        out += kDigits[channel & 15];
+    }
 }
 
 }  // namespace
@@ -306,13 +311,25 @@ const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float 
                                                int wrapPixels) {
     if (label.text.empty() || label.font.empty() || !(pixelsPerUnit > 0)) return nullptr;
     const bool wrap = label.wrap && wrapPixels > 0;
-    char scale[32];
-    std::snprintf(scale, sizeof scale, "%.4f", pixelsPerUnit);
-    std::string key = "text|" + label.font + "|" + label.fallbackFont + "|" + scale + "|" +
-                      std::to_string(label.fontSize) + "|" + HexColor(label.color) +
-                      (label.bold ? "|b" : "|") + std::to_string(static_cast<int>(label.align)) +
-                      (label.richText ? "r|" : "|") + (wrap ? std::to_string(wrapPixels) : "") +
-                      "|" + label.text;
+    // The key is built in a buffer kept from call to call: a label drawn every frame costs no
+    // allocation to be found.
+    std::string& key = key_;
+    key.assign("text|");
+    key += label.font;
+    key += '|';
+    key += label.fallbackFont;
+    key += '|';
+    AppendFixed(key, pixelsPerUnit, 4);
+    key += '|';
+    AppendFixed(key, label.fontSize, 6);
+    key += '|';
+    AppendHexColor(key, label.color);
+    key += label.bold ? "|b" : "|";
+    AppendInt(key, static_cast<int>(label.align));
+    key += label.richText ? "r|" : "|";
+    if (wrap) AppendInt(key, wrapPixels);
+    key += '|';
+    key += label.text;
     if (auto* e = cache_.Find(key)) return e;
 
     TextStyle base{{label.color.r, label.color.g, label.color.b, 1}, label.fontSize, label.bold};

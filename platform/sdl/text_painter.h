@@ -83,6 +83,7 @@ private:
     std::unordered_map<std::string, std::string> boldFace_;  // path -> bold file or ""
     std::unordered_map<std::string, FontSlot> fonts_;        // "path|pixels|b" -> open font
     uint64_t useCounter_ = 0;
+    std::string key_;  // the cache key of the label being rendered
 };
 
 // True when the UTF-8 text holds a character of the Devanagari blocks.
