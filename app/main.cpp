@@ -396,6 +396,8 @@ int main(int argc, char** argv) {
     os::WatchStopSignals();
     Options options;
     if (auto exit = ParseOptions(argc, argv, options)) return *exit;
+    // Before any thread starts (it sets the environment) and before the window opens.
+    if (!options.headless) os::UseComposeCache(os::DefaultCacheDir() / "compose");
 
     std::string assetError;
     fs::path assetDir = os::LocateAssetDir(options.assets, os::ExecutableDir(), &assetError);

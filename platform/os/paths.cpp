@@ -122,6 +122,16 @@ bool EnsureDirectory(const std::filesystem::path& dir, std::string* error) {
     return false;
 }
 
+void UseComposeCache(const std::filesystem::path& dir) {
+#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    if (dir.empty() || std::getenv("XCOMPOSECACHE") != nullptr) return;
+    if (!EnsureDirectory(dir, nullptr)) return;
+    ::setenv("XCOMPOSECACHE", dir.c_str(), 0);
+#else
+    (void)dir;
+#endif
+}
+
 std::filesystem::path ExecutableDir() {
 #if defined(__linux__)
     std::error_code ec;

@@ -34,6 +34,14 @@ std::filesystem::path DefaultCacheDir();
 // the reason in `error` (an empty path, a file in the way, no permission).
 bool EnsureDirectory(const std::filesystem::path& dir, std::string* error);
 
+// Points libX11's cache of the keyboard's compose table at `dir` (made if missing) unless the
+// user has chosen one (XCOMPOSECACHE set): the window's first start parses the locale's Compose
+// file as before and libX11 keeps the parsed table there; later starts map it instead (opening
+// the input method, 7-11 ms, then takes a fraction of a millisecond). libX11 uses it only for a
+// user who is not root and owns the folder; compose, dead keys and input methods work as ever.
+// It sets an environment variable: call it before any thread starts. Does nothing off X11.
+void UseComposeCache(const std::filesystem::path& dir);
+
 // The folder that holds the running program, or empty when the platform does not say.
 std::filesystem::path ExecutableDir();
 

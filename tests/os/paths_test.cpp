@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,33 @@ TEST(Paths, FoldersFollowTheXdgBaseDirectoryRules) {
             ScopedEnv set(c.variable, ignored);
             EXPECT_EQ(c.folder(), std::filesystem::path(c.homeFallback));
         }
+    }
+}
+#endif
+
+#if defined(__linux__)
+// The compose-table cache goes to the game's folder, made for it, unless the user chose one.
+TEST(Paths, TheComposeCacheIsTheGamesFolderUnlessTheUserChoseOne) {
+    ostest::TempDir dir;
+    {
+        ScopedEnv unset("XCOMPOSECACHE", std::nullopt);
+        os::UseComposeCache(dir.path() / "cache" / "compose");
+        ASSERT_NE(std::getenv("XCOMPOSECACHE"), nullptr);
+        EXPECT_EQ(std::string(std::getenv("XCOMPOSECACHE")),
+                  (dir.path() / "cache" / "compose").string());
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "cache" / "compose"));
+    }
+    {
+        ScopedEnv chosen("XCOMPOSECACHE", "/srv/compose");
+        os::UseComposeCache(dir.path() / "other");
+        EXPECT_EQ(std::string(std::getenv("XCOMPOSECACHE")), "/srv/compose");
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "other"));
+    }
+    {
+        ScopedEnv unset("XCOMPOSECACHE", std::nullopt);
+        ostest::WriteFile(dir.path() / "file", "x");
+        os::UseComposeCache(dir.path() / "file");  // no folder to be had: nothing is set
+        EXPECT_EQ(std::getenv("XCOMPOSECACHE"), nullptr);
     }
 }
 #endif
