@@ -1,9 +1,12 @@
 #include "app/game_commands.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 
 #include "data/constant.h"
+#include "platform/net/config_document.h"
 #include "platform/sdl/front_end.h"
 #include "puzzle/typed_units.h"
 #include "puzzle/word_game_manager.h"
@@ -14,6 +17,10 @@ namespace tilemoor {
 namespace {
 
 using Args = ScriptRunner::Args;
+
+constexpr int32_t kLongestList = static_cast<int32_t>(
+    std::max({Constant::WORDS_HINDI.size(), Constant::WORDS_ENGLISH.size(),
+              Constant::WORDS_HINDI_HARD.size(), Constant::WORDS_ENGLISH_HARD.size()}));
 
 // Screenshots are two thirds of the design canvas: sharp, and small enough to keep.
 constexpr int kShotWidth = 720;
@@ -45,9 +52,17 @@ struct Field {
     std::function<void(const std::string&)> set;
 };
 
-Field IntField(int32_t& value) {
+// An integer field that takes only the values the game can hold in it, from `least` to `most`.
+Field IntField(const char* name, int32_t& value, int32_t least, int32_t most) {
     return {[&value] { return std::to_string(value); },
-            [&value](const std::string& w) { value = ScriptRunner::ToInt(w); }};
+            [name, &value, least, most](const std::string& w) {
+                int32_t v = ScriptRunner::ToInt(w);
+                if (v < least || v > most)
+                    throw ScriptError(std::string(name) + " is an integer from " +
+                                      std::to_string(least) + " to " + std::to_string(most) +
+                                      ", not " + w);
+                value = v;
+            }};
 }
 
 Field BoolField(bool& value) {
@@ -63,12 +78,17 @@ const std::map<std::string, Field>& Fields() {
               if (w != "CLASSIC" && w != "TIME") throw ScriptError("cMode is CLASSIC or TIME");
               Constant::cMode = w == "TIME" ? Constant::TIME : Constant::CLASSIC;
           }}},
-        {"CRT_COUNT", IntField(Constant::CRT_COUNT)},
-        {"REWARD_DELAY", IntField(Constant::REWARD_DELAY)},
-        {"CHAL_COST", IntField(Constant::CHAL_COST)},
-        {"REMOTE_REWARD_DELAY", IntField(Constant::REMOTE_REWARD_DELAY)},
-        {"REMOTE_CHAL_COST", IntField(Constant::REMOTE_CHAL_COST)},
-        {"SHUFFLE_RATE", IntField(Constant::SHUFFLE_RATE)},
+        // A position in a word list, -1 before one is chosen, up to the end of the longest.
+        {"CRT_COUNT", IntField("CRT_COUNT", Constant::CRT_COUNT, -1, kLongestList)},
+        // Counts of words and prices in stars: never negative.
+        {"REWARD_DELAY", IntField("REWARD_DELAY", Constant::REWARD_DELAY, 0, INT32_MAX)},
+        {"CHAL_COST", IntField("CHAL_COST", Constant::CHAL_COST, 0, INT32_MAX)},
+        {"SHUFFLE_RATE", IntField("SHUFFLE_RATE", Constant::SHUFFLE_RATE, 0, INT32_MAX)},
+        // What remote tuning settled: the values a tuning document may carry.
+        {"REMOTE_REWARD_DELAY",
+         IntField("REMOTE_REWARD_DELAY", Constant::REMOTE_REWARD_DELAY, 0, net::kMaxSettingValue)},
+        {"REMOTE_CHAL_COST",
+         IntField("REMOTE_CHAL_COST", Constant::REMOTE_CHAL_COST, 0, net::kMaxSettingValue)},
         {"BACK_KEY", BoolField(Constant::BACK_KEY)},
         {"CONFIG", BoolField(Constant::CONFIG)},
         {"SHOW_MEANINGS", BoolField(Constant::SHOW_MEANINGS)},

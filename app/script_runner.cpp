@@ -38,6 +38,18 @@ std::string Fmt(double v) {
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
+// The longest drag, in canvas units along each axis: several times across the 1080 x 1920
+// canvas, and far inside what a float and the renderer's pixel arithmetic hold.
+constexpr double kLongestDrag = 10000;
+
+// One axis of a drag distance; an ERROR beyond kLongestDrag.
+float DragDistance(const std::string& word) {
+    double d = ScriptRunner::ToNumber(word);
+    if (std::abs(d) > kLongestDrag)
+        throw ScriptError("a drag distance is at most " + Fmt(kLongestDrag) + " canvas units");
+    return static_cast<float>(d);
+}
+
 bool Near(double a, double b, double tolerance) { return std::abs(a - b) <= tolerance + 1e-9; }
 
 // The label an object shows: its own text, else the first text among its descendants.
@@ -233,7 +245,7 @@ void ScriptRunner::RegisterBuiltins() {
         Arity(a, 3, "drag NAME DX DY");
         // A press at the centre, moved in four even steps, then released: one frame each.
         engine::Vec2 from = ActiveObject(a[0]).CanvasRect().Center();
-        engine::Vec2 by{static_cast<float>(ToNumber(a[1])), static_cast<float>(ToNumber(a[2]))};
+        engine::Vec2 by{DragDistance(a[1]), DragDistance(a[2])};
         world_.PointerDown(from);
         RunFrames(1);
         constexpr int kSteps = 4;

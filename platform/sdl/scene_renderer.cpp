@@ -36,6 +36,16 @@ SDL_Rect Cover(float x0, float y0, float x1, float y1) {
     return {left, top, right - left, bottom - top};
 }
 
+// The farthest a drawn object may lie from the canvas origin, or be scaled, in canvas units.
+constexpr float kFarthest = 1e6f;
+
+// True when every term of the transform is a number within kFarthest.
+bool Placeable(const engine::Affine& m) {
+    for (float v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!(std::abs(v) <= kFarthest)) return false;  // also false for NaN
+    return true;
+}
+
 bool IsSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -182,6 +192,9 @@ void SceneRenderer::Visit(const engine::GameObject& object, const engine::Affine
         parent * engine::Affine::TRS({object.localPosition.x, object.localPosition.y},
                                      object.localRotationZ,
                                      {object.localScale.x, object.localScale.y});
+    // An object at no number or this far out is on no screen, and its pixel arithmetic would
+    // overflow: it and what it holds are not drawn.
+    if (!Placeable(m)) return;
     if (auto* own = object.GetComponent<engine::Button>()) {
         button = own;
         float feedback = own == pressed_                      ? kPressScale

@@ -74,7 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"wait 86400.1\n", 2, "ERROR line 1: a wait is at most"},
         Case{"frames 5184001\n", 2, "ERROR line 1: a frame count is at most 5184000"},
         Case{"frames 99999999999\n", 2, "ERROR line 1: '99999999999' is not an integer"},
-        Case{"wait -0.5\n", 2, "ERROR line 1: a wait cannot be negative"}));
+        Case{"wait -0.5\n", 2, "ERROR line 1: a wait cannot be negative"},
+        Case{"frames 1\ndrag Canvas/BtnPlay 1e308 0\n", 2,
+             "ERROR line 2: a drag distance is at most 10000 canvas units"},
+        Case{"frames 1\ndrag Canvas/BtnPlay 0 -10000.5\n", 2,
+             "ERROR line 2: a drag distance is at most"},
+        Case{"frames 1\ndrag Canvas/BtnPlay nan 0\n", 2, "ERROR line 2: 'nan' is not a number"},
+        Case{"frames 1\ndrag Canvas/BtnPlay 0 -inf\n", 2, "ERROR line 2: '-inf' is not a number"}));
 
 // A stop signal ends the run after the frame it arrives in, mid-line, not at the end of a line
 // that may run for a day of game time; one that arrives between lines ends it before the next.

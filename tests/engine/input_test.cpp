@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/engine/input.h"
 #include "platform/engine/scroll_view.h"
 #include "platform/engine/widgets.h"
@@ -152,6 +155,23 @@ TEST_F(ScrollTest, APressThatMovesPastTheSlopScrollsWithinTheEndsAndClicksNothin
     world->Wheel({0, 0}, {900, 0});
     Frames(1);
     EXPECT_FLOAT_EQ(content->anchoredPosition.x, 0);
+}
+
+// A drag of no number or of no end (from a wheel or a script) leaves the content where it was,
+// and a later drag still scrolls.
+TEST_F(ScrollTest, ADragOfNoNumberLeavesTheContentWhereItWas) {
+    Press({0, 0}, {-150, 0});
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float dx : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 3e38f}) {
+        SCOPED_TRACE(dx);
+        scroll->OnDrag({dx, 0});
+        scroll->OnDrag({dx, 0});  // 3e38 twice would reach infinity
+        EXPECT_TRUE(std::isfinite(content->anchoredPosition.x));
+        EXPECT_GE(content->anchoredPosition.x, -400);
+        EXPECT_LE(content->anchoredPosition.x, 0);
+    }
+    Press({0, 0}, {-400, 0});
+    EXPECT_FLOAT_EQ(content->anchoredPosition.x, -400);
 }
 
 TEST_F(ScrollTest, ContentOutsideTheViewTakesNoPresses) {

@@ -53,4 +53,35 @@ TEST_F(GameTest, AStoredPositionAtOrPastTheEndShowsTheFinishAndNothingReadsPastT
     }
 }
 
+// `set` takes each field's own range: a value outside it is an ERROR line and changes nothing,
+// so no later arithmetic of the game (the reward's countdown) can overflow.
+TEST_F(GameTest, SetTakesOnlyTheValuesAFieldCanHold) {
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"set REWARD_DELAY -2147483648", "REWARD_DELAY is an integer from 0 to 2147483647"},
+        {"set REWARD_DELAY -1", "REWARD_DELAY is an integer from 0"},
+        {"set CHAL_COST -5", "CHAL_COST is an integer from 0"},
+        {"set SHUFFLE_RATE -2147483648", "SHUFFLE_RATE is an integer from 0"},
+        {"set CRT_COUNT 2147483647", "CRT_COUNT is an integer from -1 to 551"},
+        {"set CRT_COUNT -2", "CRT_COUNT is an integer from -1"},
+        {"set REMOTE_REWARD_DELAY 100001", "REMOTE_REWARD_DELAY is an integer from 0 to 100000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int32_t before = tilemoor::Constant::REWARD_DELAY;
+        std::istringstream script(std::string(c.line) + "\n");
+        std::ostringstream out, err;
+        EXPECT_EQ(runner->Run(script, out, err), 2);
+        EXPECT_NE(err.str().find(std::string("ERROR line 1: ") + c.says), std::string::npos)
+            << err.str();
+        EXPECT_EQ(tilemoor::Constant::REWARD_DELAY, before);
+    }
+    // The edges of the range are taken, and the reward still comes after a word at 0.
+    StartEnglish();
+    Run("set REWARD_DELAY 0\nsolve\nwait 2.2\nexpect active Reward true\n");
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,40 @@ TEST_F(SceneRenderTest, LabelsMixScriptsThroughTheFallbackFontAndWrapAndShrinkTo
     EXPECT_EQ(InkIn(png, {canvas.left, box.bottom, canvas.right, box.bottom + 40}).count, 0);
     EXPECT_EQ(InkIn(png, {canvas.left, box.top, box.left, box.bottom}).count, 0);
     EXPECT_EQ(InkIn(png, {box.right, box.top, canvas.right, box.bottom}).count, 0);
+}
+
+// Objects placed at no number or absurdly far (a scroll or a script gone wrong) are not drawn,
+// nor is anything they hold, and their pixel arithmetic never overflows; the rest is drawn.
+TEST_F(SceneRenderTest, ObjectsAtNoNumberOrFarOutAreNotDrawn) {
+    LoadScene("Scene", [](engine::World& w) {
+        auto& bg =
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+        bg.AddComponent<engine::SpriteRenderer>().color = kBackground;
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        int n = 0;
+        for (Vec2 at :
+             {Vec2{nan, 0}, Vec2{0, inf}, Vec2{-inf, 0}, Vec2{1e30f, 0}, Vec2{0, -3e9f}}) {
+            auto& lost = Place(w.Create("Lost" + std::to_string(n++)), at, {200, 200});
+            AddImage(lost, Color::White());
+            auto& held = Place(lost.AddChild("Held"), {-at.x, -at.y}, {200, 200});
+            AddImage(held, {0.9f, 0.1f, 0.1f, 1});
+            AddText(Place(lost.AddChild("Label"), {0, 0}, {400, 100}), "far", kLatinFont, 60,
+                    Color::White());
+        }
+        auto& big = Place(w.Create("Huge"), {0, 0}, {200, 200});
+        big.localScale = {1e9f, 1e9f, 1};
+        AddImage(big, Color::White());
+        AddImage(Place(w.Create("Rect"), {0, -400}, {200, 200}), {0.1f, 0.1f, 0.9f, 1});
+    });
+    const std::string path = kOutput + "/far_out.png";
+    ASSERT_TRUE(frontend::RenderToPng(*world, kFixtures, kWidth, kHeight, path));
+    Png png(path);
+    ASSERT_TRUE(png.ok());
+    EXPECT_TRUE(Near(png.AtCanvas({0, 0}), kBackground)) << "nothing held by a lost object";
+    EXPECT_TRUE(Near(png.AtCanvas({0, 600}), kBackground)) << "nothing scaled past every screen";
+    EXPECT_TRUE(Near(png.AtCanvas({0, -400}), {0.1f, 0.1f, 0.9f, 1}));
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(SceneRenderTest, SkipsMissingAssetsWithOneErrorLineEach) {
