@@ -1,8 +1,8 @@
 #include "screens/rotate.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "platform/engine/float_text.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
 #include "platform/engine/world.h"
@@ -10,15 +10,6 @@
 #include "services/remote_configs_manager.h"
 
 namespace tilemoor {
-
-namespace {
-// A float in its shortest round-trip form: 1 as "1", 0.5 as "0.5".
-std::string Shortest(float value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
-}
-}  // namespace
 
 Rotate::Rotate() {
     RegisterInvokable("SetText", [this] { SetText(); });
@@ -62,7 +53,7 @@ void Rotate::SetText() {
 void Rotate::OnFatch() { StartCoroutine(LoadGame(1)); }
 
 engine::Routine Rotate::LoadGame(float delay) {
-    engine::Log::Error("LoadGame " + Shortest(delay));
+    engine::Log::Error("LoadGame " + engine::ShortestText(delay));
     co_await engine::Wait(delay);
     _textLoading->gameObject().SetActive(false);
     if (auto* image = gameObject().GetComponent<engine::Image>()) image->SetEnabled(false);

@@ -10,10 +10,19 @@
 // T + s; at 60 frames a second, Wait(0.3f) resumes 18 frames later. Wait(0) resumes on the next
 // frame.
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+#if __has_include(<coroutine>)
+#include <coroutine>
+#else
+// A standard library whose coroutine support is still experimental (libc++ 13, the web build's).
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace std
+#endif
 
 namespace engine {
 

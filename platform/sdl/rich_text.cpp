@@ -1,8 +1,9 @@
 #include "platform/sdl/rich_text.h"
 
 #include <cctype>
-#include <charconv>
 #include <optional>
+
+#include "platform/engine/float_text.h"
 
 namespace frontend {
 
@@ -22,9 +23,8 @@ std::string_view Unquote(std::string_view v) {
 
 std::optional<float> ParseSize(std::string_view v) {
     v = Unquote(v);
-    float value = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-    if (ec != std::errc() || end != v.data() + v.size() || !(value > 0)) return std::nullopt;
+    std::optional<float> value = engine::ParseFloat(v);
+    if (!value || !(*value > 0)) return std::nullopt;
     return value;
 }
 

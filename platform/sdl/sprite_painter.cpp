@@ -227,7 +227,9 @@ SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {
 }
 
 unsigned UsableCores() {
-#ifdef __linux__
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 1;  // the web build has no threads: the calling thread makes every band
+#elif defined(__linux__)
     // The processors this process may run on (taskset, a container's cpuset), not all online.
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -314,10 +316,17 @@ SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int band
             if (!rasterBand(bands - 1 - k, errors[bands - 1 - k])) failed = true;
     };
     {
-        std::vector<std::jthread> helpers;
+        // Joins its threads when it goes, as std::jthread would (which not every standard
+        // library has).
+        struct Helpers {
+            std::vector<std::thread> threads;
+            ~Helpers() {
+                for (std::thread& thread : threads) thread.join();
+            }
+        } helpers;
         for (int i = 1; i < bands; ++i) {
             try {
-                helpers.emplace_back([&] {
+                helpers.threads.emplace_back([&] {
                     work();
                     SDL_TLSCleanup();  // SDL keeps its error text per thread
                 });
