@@ -41,6 +41,9 @@
 #include "platform/os/stop_signals.h"
 #include "platform/sdl/front_end.h"
 #include "services/ads.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/synced_pref_store.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -326,8 +329,14 @@ void StartReports(const Options& options, const DataFolder& folder,
                                "); reports are not kept");
     }
     // Reports leave the machine only from the window, with a configured collector and key.
-    if (!options.headless && folder.usable && !settings.analytics.url.empty() &&
-        !settings.analytics.apiKey.empty()) {
+    bool uploads = !options.headless && folder.usable && !settings.analytics.url.empty() &&
+                   !settings.analytics.apiKey.empty();
+#if defined(__EMSCRIPTEN__)
+    if (uploads)
+        engine::Log::Info("Analytics upload is off: the browser build does not send reports");
+    uploads = false;
+#endif
+    if (uploads) {
         desktop::UploadConfig upload;
         upload.url = settings.analytics.url;
         upload.apiKey = settings.analytics.apiKey;
@@ -374,6 +383,11 @@ int RunWindowed(const Options& options, const fs::path& assetDir, const fs::path
                             .recordDamaged = recordDamaged,
                             .ads = settings.ads,
                             .remoteConfig = settings.remoteConfig};
+#if defined(__EMSCRIPTEN__)
+    // A page cannot schedule a notification that fires after it is closed.
+    engine::Log::Info("Reminders: none in the browser (a closed page cannot schedule them)");
+    return tilemoor::RunWindow(run, host);
+#else
     // Return reminders through the desktop's notifications, for as long as the window runs.
     // Turned off, none is scheduled and those that earlier runs left pending are withdrawn.
     desktop::DesktopReminders reminders;
@@ -387,6 +401,7 @@ int RunWindowed(const Options& options, const fs::path& assetDir, const fs::path
     int code = tilemoor::RunWindow(run, host);
     host.SetNotifications(nullptr);
     return code;
+#endif
 }
 
 }  // namespace
@@ -422,7 +437,13 @@ int main(int argc, char** argv) {
     tilemoor::Settings settings = tilemoor::Settings::Load(configFile);
 
     auto store = os::SqlitePrefStore::Open(folder.path);
+#if defined(__EMSCRIPTEN__)
+    // In a browser page every commit is copied into the browser's storage at once.
+    web::SyncedPrefStore synced(*store);
+    host.SetPrefs(&synced);
+#else
     host.SetPrefs(store.get());
+#endif
     StartReports(options, folder, settings, reports);
     ApplySettings(settings);
 

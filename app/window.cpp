@@ -16,30 +16,54 @@
 #include "platform/os/stop_signals.h"
 #include "platform/sdl/front_end.h"
 #include "platform/sdl/share_support.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/browser_app_services.h"
+#include "platform/web/page.h"
+#include "platform/web/synced_pref_store.h"
+#endif
+
+// What the frames use lives as long as they run. On the desktop that is this call; in a browser
+// page the frames go on after it (FrontEnd::Run hands the thread back to the page and does not
+// return, and what this call holds on the stack is given back with it), so there each of them is
+// made on the heap and kept for the life of the page.
+// clang-format off
+#if defined(__EMSCRIPTEN__)
+#define TM_FRAMES_KEEP(Type, name, ...) [[maybe_unused]] Type& name = *new Type{__VA_ARGS__}
+#else
+#define TM_FRAMES_KEEP(Type, name, ...) Type name{__VA_ARGS__}
+#endif
+// clang-format on
 
 namespace tilemoor {
 
 int RunWindow(const WindowRun& run, engine::HostScope& host) {
+#if defined(__EMSCRIPTEN__)
+    TM_FRAMES_KEEP(web::BrowserAppServices, app);
+#else
     os::DesktopAppServices app;
+#endif
     host.SetApp(&app);
     const uint64_t seed = run.seed.value_or(std::random_device{}());
     engine::Random::Seed(seed);
-    ShareServices sharing(host, run.assetDir, frontend::SetClipboardText);
+    TM_FRAMES_KEEP(ShareServices, sharing, host, run.assetDir, frontend::SetClipboardText);
 
-    engine::World world;
+    TM_FRAMES_KEEP(engine::World, world);
     // A stop signal quits as closing the window does: the request reaches the loop as posted
     // work, which also wakes it from its event wait.
     os::SetStopWaker([&world] { world.Post([] { engine::Application::Quit(); }); });
     // After the world, so that it stops its thread before the world goes.
-    ads::HouseVideo houseVideo(world,
-                               {run.ads.demoLoadLatencySeconds, run.ads.demoVideoSeconds,
-                                run.ads.demoFill, run.ads.demoFailShare},
-                               seed);
+    TM_FRAMES_KEEP(
+        ads::HouseVideo, houseVideo, world,
+        ads::HouseVideo::Options{run.ads.demoLoadLatencySeconds, run.ads.demoVideoSeconds,
+                                 run.ads.demoFill, run.ads.demoFailShare},
+        seed);
     host.SetAds(&houseVideo);
     // Made after the world and so gone before it: its threads post to the world's queue.
-    net::HttpRemoteConfig remote(
-        {run.remoteConfig.url, run.remoteConfig.timeoutSeconds,
-         engine::Application::TemporaryCachePath(), std::string("Tilemoor/") + TM_VERSION},
+    TM_FRAMES_KEEP(
+        net::HttpRemoteConfig, remote,
+        net::HttpRemoteConfig::Options{run.remoteConfig.url, run.remoteConfig.timeoutSeconds,
+                                       engine::Application::TemporaryCachePath(),
+                                       std::string("Tilemoor/") + TM_VERSION},
         [&world](std::function<void()> work) { world.Post(std::move(work)); });
     host.SetRemoteConfig(&remote);
     RegisterScenes(world);
@@ -55,7 +79,12 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
         AddStartupNotices(world, StartupMessages(run.saving, run.recordDamaged), true);
     AddSavingNotices(world);
     options.audioTried = [startupNotices](bool opened) { startupNotices->SoundTried(opened); };
-    frontend::FrontEnd frontEnd;
+#if defined(__EMSCRIPTEN__)
+    // The page's calls reach this world; a record the browser refuses to keep is told once.
+    web::AttachWorld(&world);
+    web::SetStorageLostHandler([&world] { AddStartupNotices(world, {kNoProgressNotice}); });
+#endif
+    TM_FRAMES_KEEP(frontend::FrontEnd, frontEnd);
     int code = 1;
     if (frontEnd.Open(options)) {
         // On the host before the first frame, so scenes can start music; it plays once the
@@ -75,3 +104,5 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
 }
 
 }  // namespace tilemoor
+
+#undef TM_FRAMES_KEEP

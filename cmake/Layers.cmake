@@ -16,6 +16,12 @@ function(tm_include_farm target)
     target_include_directories(${target} PRIVATE ${root})
 endfunction()
 
+# The browser's host (platform/web) is a layer of the web build only.
+set(TM_WEB_LAYER)
+if(EMSCRIPTEN)
+    set(TM_WEB_LAYER platform/web)
+endif()
+
 # The layers, lowest first, with their targets and the layers each may use: the one statement of
 # the layer order. Each layer's include root and its links to other layers are derived from its
 # row, and tm_add_layers() adds the folders in this order. A layer may use only layers above it.
@@ -33,8 +39,12 @@ set(TM_LAYER_TABLE
     "services           tm_services           | record data platform/engine"
     "puzzle             tm_puzzle             | services record data platform/engine"
     "screens            tm_screens            | puzzle services record data platform/engine"
-    "app                tm_app                | screens puzzle services record data platform/sdl platform/headless platform/ads platform/desktop platform/net platform/os platform/engine"
+    "app                tm_app                | screens puzzle services record data ${TM_WEB_LAYER} platform/sdl platform/headless platform/ads platform/desktop platform/net platform/os platform/engine"
 )
+if(EMSCRIPTEN)
+    list(INSERT TM_LAYER_TABLE -1
+         "platform/web       tm_web                | platform/sdl platform/os platform/engine")
+endif()
 
 set(TM_LAYERS)
 foreach(row IN LISTS TM_LAYER_TABLE)
@@ -110,7 +120,8 @@ function(tm_add_layers)
          ${CMAKE_SOURCE_DIR}/platform/*/CMakeLists.txt)
     foreach(candidate IN LISTS candidates)
         get_filename_component(folder ${candidate} DIRECTORY)
-        if(NOT folder MATCHES "^(tests|tools|bench|dist|fuzz)$" AND NOT folder IN_LIST TM_LAYERS)
+        if(NOT folder MATCHES "^(tests|tools|bench|dist|fuzz)$" AND NOT folder IN_LIST TM_LAYERS
+           AND NOT (folder STREQUAL "platform/web" AND NOT EMSCRIPTEN))
             message(FATAL_ERROR "${folder} has a CMakeLists.txt but no row in the layer table of "
                                 "cmake/Layers.cmake")
         endif()
@@ -126,6 +137,10 @@ function(tm_warnings target)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # -Wrestrict misfires on std::string concatenation when GCC 12 inlines it at -O2.
         target_compile_options(${target} PRIVATE -Wshadow=local -Wno-restrict)
+    endif()
+    if(EMSCRIPTEN)
+        # JavaScript written inline (EM_ASM) names its arguments $0, $1, ...
+        target_compile_options(${target} PRIVATE -Wno-dollar-in-identifier-extension)
     endif()
     if(TM_WERROR)
         target_compile_options(${target} PRIVATE -Werror)

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/eventloop.h>
+#endif
 
 #include "platform/engine/log.h"
 
 namespace ads {
 
 HouseVideo::HouseVideo(engine::World& world, Options options, uint64_t seed)
-    : world_(world), options_(options), random_(seed), worker_([this] { Run(); }) {
+    : world_(world), options_(options), random_(seed) {
     Card();  // from the start, so that it hears of every pause of the application
+#if !defined(__EMSCRIPTEN__)
+    worker_ = std::thread([this] { Run(); });
+#endif
 }
 
 HouseVideo::~HouseVideo() {
@@ -18,7 +24,11 @@ HouseVideo::~HouseVideo() {
         stopping_ = true;
     }
     wake_.notify_all();
+#if defined(__EMSCRIPTEN__)
+    if (timer_) emscripten_clear_timeout(timer_);
+#else
     worker_.join();
+#endif
     // The card stays with the world; it no longer reaches this network.
     card_->onClose = nullptr;
     card_->onPause = nullptr;
@@ -104,7 +114,7 @@ void HouseVideo::After(double delay, std::function<void()> work) {
         double now = Now();
         tasks_.push_back({now + std::max(0.0, delay), now, nextOrder_++, std::move(work)});
     }
-    wake_.notify_all();
+    WakeTimeline();
 }
 
 void HouseVideo::SetPaused(bool paused) {
@@ -120,10 +130,19 @@ void HouseVideo::SetPaused(bool paused) {
             for (Task& task : tasks_) task.due += now - std::max(pausedAt_, task.added);
         }
     }
-    wake_.notify_all();
+    WakeTimeline();
 }
 
 void HouseVideo::Deliver(std::function<void()> work) { world_.Post(std::move(work)); }
+
+std::vector<HouseVideo::Task>::iterator HouseVideo::NextTask() {
+    return std::min_element(tasks_.begin(), tasks_.end(), [](const Task& a, const Task& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+}
+
+#if !defined(__EMSCRIPTEN__)
+void HouseVideo::WakeTimeline() { wake_.notify_all(); }
 
 void HouseVideo::Run() {
     std::unique_lock lock(mutex_);
@@ -132,10 +151,7 @@ void HouseVideo::Run() {
             wake_.wait(lock);
             continue;
         }
-        auto next =
-            std::min_element(tasks_.begin(), tasks_.end(), [](const Task& a, const Task& b) {
-                return a.due != b.due ? a.due < b.due : a.order < b.order;
-            });
+        auto next = NextTask();
         double wait = next->due - Now();
         if (wait > 0) {
             wake_.wait_for(lock, std::chrono::duration<double>(wait));
@@ -148,5 +164,33 @@ void HouseVideo::Run() {
         lock.lock();
     }
 }
+#else
+// In the browser the timeline has no thread: a browser timeout set for the next due task runs
+// it on the main loop, between frames, and sets the one after.
+void HouseVideo::WakeTimeline() {
+    if (timer_) emscripten_clear_timeout(timer_);
+    timer_ = 0;
+    if (stopping_ || paused_ || tasks_.empty()) return;
+    const double wait = std::max(0.0, NextTask()->due - Now());
+    timer_ = emscripten_set_timeout(
+        [](void* self) {
+            auto* video = static_cast<HouseVideo*>(self);
+            video->timer_ = 0;
+            video->RunDueTasks();
+        },
+        wait * 1000, this);
+}
+
+void HouseVideo::RunDueTasks() {
+    while (!stopping_ && !paused_ && !tasks_.empty()) {
+        auto next = NextTask();
+        if (next->due > Now()) break;
+        std::function<void()> work = std::move(next->work);
+        tasks_.erase(next);
+        work();
+    }
+    WakeTimeline();
+}
+#endif
 
 }  // namespace ads

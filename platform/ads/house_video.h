@@ -5,7 +5,8 @@
 // "opened" and "started", pays the reward when the countdown ends, and reports "closed" when the
 // player presses the close button (before the end: closed without a reward).
 //
-// Its timeline runs on a thread of its own, on the wall clock; every callback reaches the game
+// Its timeline runs on a thread of its own (in a browser, on browser timeouts on the main loop),
+// on the wall clock; every callback reaches the game
 // through the world's main-thread queue, where the events are raised. The card and the state that
 // the game reads (IsLoaded) belong to the main thread. While the application is paused the
 // timeline stands still, as a video does while its game is in the background. Destroy it before
@@ -58,6 +59,10 @@ private:
 
     // Worker side.
     void Run();
+    // The task due first (tasks_ not empty; under the lock).
+    std::vector<Task>::iterator NextTask();
+    // Tells the timeline that its tasks or its pause changed.
+    void WakeTimeline();
     double Now() const;
     // Runs `work` on the worker after `delay` seconds.
     void After(double delay, std::function<void()> work);
@@ -83,6 +88,11 @@ private:
     std::mt19937_64 random_;  // worker only
     const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
     std::thread worker_;
+#if defined(__EMSCRIPTEN__)
+    // Runs the tasks that are due, then waits for the next (the browser's timeline).
+    void RunDueTasks();
+    long timer_ = 0;  // the browser timeout of the next due task, or 0
+#endif
 
     // Main thread only.
     VideoLoad load_;

@@ -5,7 +5,7 @@
 #include <thread>
 #include <utility>
 
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -27,7 +27,7 @@ void Wake() {
 }  // namespace
 
 void WatchStopSignals() {
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     static std::once_flag once;
     std::call_once(once, [] {
         sigset_t stops;
@@ -59,7 +59,7 @@ void SetStopWaker(std::function<void()> waker) {
     if (g_signal.load() != 0) Wake();
 }
 
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 void UnblockSignalsInChild(posix_spawnattr_t& attributes) {
     sigset_t none;
     sigemptyset(&none);

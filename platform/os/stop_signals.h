@@ -6,7 +6,8 @@
 // signal is recorded for the main loop (StopSignal) and the waker is called on the watching
 // thread, so a loop asleep in its event wait wakes and quits as when its window is closed. A
 // second stop signal ends the process at once with 128 + its number, for a quit that hangs.
-// Elsewhere than on POSIX systems nothing is watched and StopSignal stays 0.
+// Elsewhere than on POSIX desktops (Windows, the web build) nothing is watched and StopSignal
+// stays 0.
 
 #include <functional>
 

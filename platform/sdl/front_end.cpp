@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#include <emscripten/eventloop.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -23,9 +27,11 @@ namespace frontend {
 namespace {
 
 constexpr double kMaxFrameSeconds = 0.1;
+#if !defined(__EMSCRIPTEN__)
 constexpr double kFrameWithoutVsync = 1.0 / 60.0;
 // Shortest frame even with vsync, for drivers that claim it but do not wait.
 constexpr double kShortestFrame = 1.0 / 200.0;
+#endif
 
 // Seconds between two readings of SDL's performance counter.
 double Seconds(Uint64 from, Uint64 to) {
@@ -528,6 +534,7 @@ bool FrontEnd::Impl::RestUntilWoken(engine::World& world, double& slept) {
     return woke ? Handle(event, world) : true;
 }
 
+#if !defined(__EMSCRIPTEN__)
 int FrontEnd::Run(engine::World& world) {
     if (!isOpen()) return 1;
     Impl& s = *impl_;
@@ -569,6 +576,75 @@ int FrontEnd::Run(engine::World& world) {
     if (stats) stats->Flush();
     return 0;
 }
+#else
+// In the browser the page's animation frames drive the loop: one frame each while anything
+// moves, and at rest none at all. After a frame the loop pauses itself until the next due timer
+// (a browser timeout) or, with nothing due, until an event arrives (SDL's event watch, called
+// from the page's own input handlers) or work is posted (World::Post); either resumes it. The
+// call does not return: the page keeps running the frames, and what main holds stays alive.
+int FrontEnd::Run(engine::World& world) {
+    if (!isOpen()) return 1;
+    struct BrowserLoop {
+        Impl* s;
+        engine::World* world;
+        double last = 0;      // when the last frame stepped, in ms
+        double slept = 0;     // how long the loop rested before this frame, in s
+        double restedAt = 0;  // when it paused, in ms
+        bool resting = false;
+        long timer = 0;  // the browser timeout that ends a rest with a due timer, or 0
+        std::optional<FrameStats> stats;
+        Uint64 lastPresent = 0;
+
+        static void Frame(void* self) { static_cast<BrowserLoop*>(self)->Step(); }
+        static void Timeout(void* self) {
+            static_cast<BrowserLoop*>(self)->timer = 0;
+            static_cast<BrowserLoop*>(self)->Wake();
+        }
+        static int Watch(void* self, SDL_Event*) {
+            static_cast<BrowserLoop*>(self)->Wake();
+            return 0;
+        }
+        void Wake() {
+            if (!resting) return;
+            resting = false;
+            if (timer) emscripten_clear_timeout(timer);
+            timer = 0;
+            slept = (emscripten_get_now() - restedAt) / 1000;
+            emscripten_resume_main_loop();
+        }
+        void Step() {
+            SDL_Event event;
+            bool running = true;
+            while (running && SDL_PollEvent(&event)) running = s->Handle(event, *world);
+            // A page is not closed by its game: a quit request leaves it to the page (the
+            // application services say what leaving means there) and the game plays on.
+            if (!running || engine::Application::QuitRequested())
+                engine::Application::ClearQuitRequest();
+            const double now = emscripten_get_now();
+            const double delta = std::min((now - last) / 1000, kMaxFrameSeconds + slept);
+            last = now;
+            slept = 0;
+            world->Step(delta);
+            s->DrawFrame(*world, SDL_GetPerformanceCounter(), stats, lastPresent);
+            s->OpenAudioWhenDrawn([this] { Wake(); });
+            const double idle = world->paused() ? INFINITY : world->IdleSeconds();
+            if (idle > 0) {
+                resting = true;
+                restedAt = emscripten_get_now();
+                emscripten_pause_main_loop();
+                if (!std::isinf(idle)) timer = emscripten_set_timeout(Timeout, idle * 1000, this);
+            }
+        }
+    };
+    static BrowserLoop loop{impl_.get(), &world};
+    loop.last = emscripten_get_now();
+    if (FrameStats::Wanted()) loop.stats.emplace();
+    world.SetPostWaker([] { loop.Wake(); });
+    SDL_AddEventWatch(BrowserLoop::Watch, &loop);
+    emscripten_set_main_loop_arg(BrowserLoop::Frame, &loop, 0, 1);
+    return 0;
+}
+#endif
 
 engine::AudioBackend* FrontEnd::audio() const { return impl_ ? impl_->audio.get() : nullptr; }
 

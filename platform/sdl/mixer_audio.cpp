@@ -35,7 +35,15 @@ struct MixerApi {
 
     // Loads the library and binds every function; false with library.error() saying why.
     bool Load() {
+#if defined(__EMSCRIPTEN__)
+        // The web build links SDL2_mixer into its one module: nothing is loaded at run time.
+#define TM_MIXER_LINKED(member, symbol) member = &symbol;
+        TM_MIXER_FUNCTIONS(TM_MIXER_LINKED)
+#undef TM_MIXER_LINKED
+        return true;
+#else
         return library.Open("libSDL2_mixer-2.0.so.0") TM_MIXER_FUNCTIONS(TM_LIBRARY_BIND);
+#endif
     }
 };
 #undef TM_MIXER_FUNCTIONS

@@ -1,6 +1,8 @@
 #include "platform/sdl/system_fonts.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <filesystem>
 #include <mutex>
@@ -11,6 +13,10 @@ namespace frontend {
 
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+// The web build has no installed fonts: the game's own are packed with it.
+std::string Find(const char*, char32_t) { return {}; }
+#else
 // The first font of fontconfig's ranking for `pattern` that holds `probe` and is a regular file.
 std::string Find(const char* pattern, FcChar32 probe) {
     FcConfig* config = FcInitLoadConfigAndFonts();
@@ -39,6 +45,7 @@ std::string Find(const char* pattern, FcChar32 probe) {
     FcConfigDestroy(config);
     return found;
 }
+#endif
 
 }  // namespace
 

@@ -1,0 +1,75 @@
+#include "platform/web/page.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/sdl/canvas_view.h"
+
+namespace web {
+
+namespace {
+engine::World* g_world = nullptr;
+AutomationRunner g_automation;
+bool g_automationRunning = false;
+}  // namespace
+
+void AttachWorld(engine::World* world, AutomationRunner automation) {
+    g_world = world;
+    g_automation = world ? std::move(automation) : AutomationRunner();
+}
+
+std::string ObjectRectText(const engine::World& world, const std::string& path, double cssWidth,
+                           double cssHeight) {
+    std::vector<engine::GameObject*> found;
+    for (engine::GameObject* object : world.FindAll(path))
+        if (object->activeInHierarchy()) found.push_back(object);
+    if (found.size() != 1 || cssWidth <= 0 || cssHeight <= 0) return "";
+    const engine::Rect r = found.front()->CanvasRect();
+    // The letterbox of the canvas in CSS pixels: the same fit the renderer makes in device pixels.
+    const frontend::CanvasView view =
+        frontend::CanvasView::Fit(static_cast<int>(cssWidth), static_cast<int>(cssHeight));
+    const engine::Vec2 topLeft = view.ToDevice({r.x, r.y + r.h});
+    const engine::Vec2 bottomRight = view.ToDevice({r.x + r.w, r.y});
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f %.2f", topLeft.x, topLeft.y,
+                  bottomRight.x - topLeft.x, bottomRight.y - topLeft.y);
+    return text;
+}
+
+}  // namespace web
+
+extern "C" {
+
+// The back key, from the page (the browser's history back).
+EMSCRIPTEN_KEEPALIVE void tilemoor_back(void) {
+    if (engine::World* world = web::g_world) world->Post([world] { world->BackKey(); });
+}
+
+// The rectangle of the object named `name` in CSS pixels of the canvas element, or "".
+EMSCRIPTEN_KEEPALIVE const char* tilemoor_object_rect(const char* name) {
+    static std::string answer;
+    answer.clear();
+    double width = 0, height = 0;
+    if (web::g_world && name &&
+        emscripten_get_element_css_size("#canvas", &width, &height) == EMSCRIPTEN_RESULT_SUCCESS)
+        answer = web::ObjectRectText(*web::g_world, name, width, height);
+    return answer.c_str();
+}
+
+// Runs script lines in the live game; the page hears the end through Module.tilemoorAutomationDone.
+EMSCRIPTEN_KEEPALIVE void tilemoor_automation_run(const char* text) {
+    auto done = [](int code, std::string message) {
+        web::g_automationRunning = false;
+        EM_ASM({ Module.tilemoorDone($0, UTF8ToString($1)); }, code, message.c_str());
+    };
+    if (!web::g_world || !web::g_automation) return done(2, "ERROR: the game is not running");
+    if (web::g_automationRunning) return done(2, "ERROR: a script is already running");
+    web::g_automationRunning = true;
+    web::g_automation(text ? text : "", done);
+}
+}

@@ -1,0 +1,101 @@
+// Runs before the program, in both web builds.
+//
+// In a browser page: the program's command line (the packed assets, the player's data folder,
+// the settings file), the data folder kept in IndexedDB (filled from it before main starts, and
+// copied back after every commit of the record, Module.tilemoorPersist), and settings.toml
+// fetched from beside the page when it is there. Storage the browser refuses (private mode, no
+// IndexedDB) leaves the folder in the page's memory; the game tells the player once.
+//
+// Under node: the process's environment is the program's (TILEMOOR_ASSETS and the rest).
+Module.preRun = Module.preRun || [];
+
+// What the program asks of the page (platform/web): the shell's hooks where it defines them.
+// Leaving the game: the shell's own way (Module.tilemoorQuit), else one step back in the tab's
+// history when there is a page before the game.
+Module.tilemoorLeave = function () {
+    if (typeof Module.tilemoorQuit === 'function') Module.tilemoorQuit();
+    else if (typeof window !== 'undefined' && window.history.length > 1) window.history.back();
+};
+// An address in a new tab that gets no handle on this page.
+Module.tilemoorOpen = function (url) {
+    if (typeof window !== 'undefined') window.open(url, '_blank', 'noopener');
+};
+Module.tilemoorOnline = function () {
+    return (typeof navigator === 'undefined' || navigator.onLine !== false) ? 1 : 0;
+};
+// The end of a script run in the live game, for the shell (Module.tilemoorAutomationDone).
+Module.tilemoorDone = function (code, message) {
+    if (typeof Module.tilemoorAutomationDone === 'function')
+        Module.tilemoorAutomationDone(code, message);
+};
+// Why the browser keeps no record, as a string the program frees, or 0 while it keeps it.
+Module.tilemoorRefusal = function () {
+    return typeof Module.tilemoorStorageRefused === 'string'
+        ? allocateUTF8(Module.tilemoorStorageRefused) : 0;
+};
+Module.tilemoorPersist = function () {};
+
+if (typeof window === 'undefined') {
+    Module.preRun.push(function () {
+        Object.assign(ENV, process.env);
+    });
+} else {
+    var tilemoorDataRoot = '/tilemoor';
+    var tilemoorSettings = '/settings/settings.toml';
+    Module.arguments = ['--assets', '/assets', '--data-dir', tilemoorDataRoot + '/data',
+                        '--config', tilemoorSettings];
+    // Why the browser keeps no record, or null while it does.
+    Module.tilemoorStorageRefused = null;
+
+    Module.preRun.push(function () {
+        FS.mkdir(tilemoorDataRoot);
+        FS.mkdir('/settings');
+        addRunDependency('tilemoor-storage');
+        try {
+            FS.mount(IDBFS, {}, tilemoorDataRoot);
+            FS.syncfs(true, function (error) {
+                if (error) Module.tilemoorStorageRefused = String(error.message || error);
+                removeRunDependency('tilemoor-storage');
+            });
+        } catch (error) {
+            Module.tilemoorStorageRefused = String(error.message || error);
+            removeRunDependency('tilemoor-storage');
+        }
+        // The settings beside the page, when there are any: a missing file means the built-in
+        // defaults, which send nothing anywhere.
+        addRunDependency('tilemoor-settings');
+        var settingsDone = function () { removeRunDependency('tilemoor-settings'); };
+        fetch('settings.toml', {cache: 'no-cache'})
+            .then(function (answer) { return answer.ok ? answer.text() : ''; })
+            .then(function (text) {
+                // A settings file is small; anything larger is not one.
+                if (text && text.length <= 64 * 1024) FS.writeFile(tilemoorSettings, text);
+                settingsDone();
+            }, settingsDone);
+    });
+
+    // Copies the data folder into IndexedDB now; one asked while another runs follows it, so
+    // the last commit is always copied.
+    var tilemoorSyncing = false, tilemoorSyncAgain = false;
+    Module.tilemoorPersist = function () {
+        if (Module.tilemoorStorageRefused !== null) return;
+        if (tilemoorSyncing) {
+            tilemoorSyncAgain = true;
+            return;
+        }
+        tilemoorSyncing = true;
+        FS.syncfs(false, function (error) {
+            tilemoorSyncing = false;
+            if (error) {
+                Module.tilemoorStorageRefused = String(error.message || error);
+                Module.ccall('tilemoor_storage_failed', null, ['string'],
+                             [Module.tilemoorStorageRefused]);
+                return;
+            }
+            if (tilemoorSyncAgain) {
+                tilemoorSyncAgain = false;
+                Module.tilemoorPersist();
+            }
+        });
+    };
+}
