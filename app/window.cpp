@@ -19,7 +19,6 @@
 #if defined(__EMSCRIPTEN__)
 #include "platform/web/browser_app_services.h"
 #include "platform/web/page.h"
-#include "platform/web/synced_pref_store.h"
 #endif
 
 // What the frames use lives as long as they run. On the desktop that is this call; in a browser
@@ -80,9 +79,8 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     AddSavingNotices(world);
     options.audioTried = [startupNotices](bool opened) { startupNotices->SoundTried(opened); };
 #if defined(__EMSCRIPTEN__)
-    // The page's calls reach this world; a record the browser refuses to keep is told once.
+    // The page's calls reach this world.
     web::AttachWorld(&world);
-    web::SetStorageLostHandler([&world] { AddStartupNotices(world, {kNoProgressNotice}); });
 #endif
     TM_FRAMES_KEEP(frontend::FrontEnd, frontEnd);
     int code = 1;

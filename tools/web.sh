@@ -120,9 +120,10 @@ site() {
     if [ -d "$root/web" ]; then cp -a "$root/web/." "$build/site.new/"; fi
     cp "$build/game/app/tilemoor.js" "$build/game/app/tilemoor.wasm" "$build/game/app/tilemoor.data" \
         "$build/site.new/"
+    # The page's own finishing step last: the icons, and the service worker's version and list.
+    bash "$root/tools/web-site.sh" "$build/site.new" "$build/host-tools"
     rm -rf "$build/site"
     mv "$build/site.new" "$build/site"
-    [ -f "$build/site/index.html" ] || echo "web: web/index.html is missing; the site has no page" >&2
 }
 
 # node_runner: build-web/node/tilemoor, the headless program under node, with the game's assets.
@@ -188,10 +189,8 @@ build)
 test)
     build_all
     scenarios
-    # The browser test of the page, where there is one.
-    if [ -f "$root/tests/web/browser_test.py" ]; then
-        python3 "$root/tests/web/browser_test.py" "$build/site"
-    fi
+    # The page in headless Chromium (Debian's python3, whatever python3 is first on the path).
+    /usr/bin/python3 "$root/tests/web/browser_test.py" --site "$build/site"
     ;;
 serve)
     [ -f "$build/site/index.html" ] || { echo "web: no site yet; run tools/web.sh first" >&2; exit 1; }

@@ -44,8 +44,13 @@ if (typeof window === 'undefined') {
     var tilemoorSettings = '/settings/settings.toml';
     Module.arguments = ['--assets', '/assets', '--data-dir', tilemoorDataRoot + '/data',
                         '--config', tilemoorSettings];
-    // Why the browser keeps no record, or null while it does.
+    // Why the browser keeps no record, or null while it does; and whether it was the quota.
     Module.tilemoorStorageRefused = null;
+    Module.tilemoorStorageQuota = false;
+    var tilemoorRefuse = function (error) {
+        Module.tilemoorStorageRefused = String((error && error.message) || error);
+        Module.tilemoorStorageQuota = !!(error && error.name === 'QuotaExceededError');
+    };
 
     Module.preRun.push(function () {
         FS.mkdir(tilemoorDataRoot);
@@ -54,11 +59,11 @@ if (typeof window === 'undefined') {
         try {
             FS.mount(IDBFS, {}, tilemoorDataRoot);
             FS.syncfs(true, function (error) {
-                if (error) Module.tilemoorStorageRefused = String(error.message || error);
+                if (error) tilemoorRefuse(error);
                 removeRunDependency('tilemoor-storage');
             });
         } catch (error) {
-            Module.tilemoorStorageRefused = String(error.message || error);
+            tilemoorRefuse(error);
             removeRunDependency('tilemoor-storage');
         }
         // The settings beside the page, when there are any: a missing file means the built-in
@@ -87,9 +92,9 @@ if (typeof window === 'undefined') {
         FS.syncfs(false, function (error) {
             tilemoorSyncing = false;
             if (error) {
-                Module.tilemoorStorageRefused = String(error.message || error);
-                Module.ccall('tilemoor_storage_failed', null, ['string'],
-                             [Module.tilemoorStorageRefused]);
+                tilemoorRefuse(error);
+                Module.ccall('tilemoor_storage_failed', null, ['string', 'number'],
+                             [Module.tilemoorStorageRefused, Module.tilemoorStorageQuota ? 1 : 0]);
                 return;
             }
             if (tilemoorSyncAgain) {
