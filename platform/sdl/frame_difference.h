@@ -69,6 +69,9 @@ inline constexpr int kRegionCell = 16;
 std::vector<SDL_Rect> ChangedRegion(const std::vector<DrawOp>& before,
                                     const std::vector<DrawOp>& now, const SDL_Rect& output);
 
+// Carries frames out into one renderer's output, keeping the last frame's operations (and, while
+// a change runs over an unchanged start of the list, the layer that holds that start drawn) to
+// draw only what differs when the output is retained; otherwise draws each frame whole.
 class FrameDifference {
 public:
     // `retained`: the output keeps its pixels between frames, so only changes are drawn.
