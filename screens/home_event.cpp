@@ -211,7 +211,7 @@ void HomeEvent::BtnMusic() {
 
 void HomeEvent::BtnRate() {
     Sound::Tap();
-    if (!engine::Application::OpenURL(Constant::URL_RATE) && Ads::instance)
+    if (!engine::Application::OpenStorePage(Constant::URL_RATE) && Ads::instance)
         Ads::instance->ShowMsg(std::string(kNoBrowser));
 }
 

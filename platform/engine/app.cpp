@@ -16,6 +16,7 @@ void Application::Quit() {
 bool Application::QuitRequested() { return g_quit; }
 void Application::ClearQuitRequest() { g_quit = false; }
 bool Application::OpenURL(const std::string& url) { return HostApp().OpenURL(url); }
+bool Application::OpenStorePage(const std::string& url) { return HostApp().OpenStorePage(url); }
 std::string Application::TemporaryCachePath() { return HostApp().TemporaryCachePath(); }
 LocalDate Application::Now() { return HostApp().Now(); }
 std::string Application::PlatformCode() { return HostApp().PlatformCode(); }

@@ -1,6 +1,6 @@
 #pragma once
-// Application services the game asks of its host: version, quitting, opening a URL, the
-// temporary cache folder, the local date, the platform code and whether a network is reachable.
+// Application services the game asks of its host: version, quitting, opening a URL or the game's
+// store page, the temporary cache folder, the local date, the platform code and whether a network is reachable.
 // The desktop host answers from the operating system; the headless host from the script.
 
 #include <string>
@@ -24,6 +24,9 @@ public:
     virtual void Quit() = 0;
     // Hands the address to the system's opener; false when nothing could be started for it.
     virtual bool OpenURL(const std::string& url) = 0;
+    // Opens the game's page where the platform's users rate software: a host with a store of its
+    // own opens it there; the others (this default) open `url`, the rating page of the settings.
+    virtual bool OpenStorePage(const std::string& url) { return OpenURL(url); }
     virtual std::string TemporaryCachePath() const = 0;
     virtual LocalDate Now() const = 0;
     virtual std::string PlatformCode()
@@ -41,6 +44,7 @@ public:
     // Forgets a quit request, for a host that runs the game again in the same process (tests).
     static void ClearQuitRequest();
     static bool OpenURL(const std::string& url);
+    static bool OpenStorePage(const std::string& url);
     static std::string TemporaryCachePath();
     static LocalDate Now();
     static std::string PlatformCode();

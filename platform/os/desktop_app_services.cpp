@@ -9,6 +9,7 @@
 #include "platform/engine/log.h"
 #include "platform/os/paths.h"
 #include "platform/os/reachability.h"
+#include "platform/os/scheme_handler.h"
 #include "platform/os/stop_signals.h"
 
 #if defined(_WIN32)
@@ -24,8 +25,8 @@
 extern char** environ;
 #endif
 
-#ifndef TM_VERSION
-#error "TM_VERSION must be defined by the build"
+#if !defined(TM_VERSION) || !defined(TM_APP_ID)
+#error "TM_VERSION and TM_APP_ID must be defined by the build"
 #endif
 
 namespace os {
@@ -98,13 +99,7 @@ bool Launch(const std::string& url, std::string* error) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGCHLD);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    UnblockSignalsInChild(attributes);
+    ResetSignalsInChild(attributes);
 
     std::string program = opener;
     std::string argument = url;
@@ -171,6 +166,23 @@ bool DesktopAppServices::OpenURL(const std::string& url) {
     }
     engine::Log::Info("Opened an address with the desktop's opener");
     return true;
+}
+
+std::string DesktopAppServices::StorePageAddress(const std::string& url) {
+    std::string handler = DefaultSchemeHandler("appstream");
+    return handler.empty() ? url : std::string("appstream:") + TM_APP_ID;
+}
+
+bool DesktopAppServices::OpenStorePage(const std::string& url) {
+    const std::string address = StorePageAddress(url);
+    if (address == url) return OpenURL(url);
+    std::string error;
+    if (Launch(address, &error)) {
+        engine::Log::Info("Opened " + address + " in the software centre");
+        return true;
+    }
+    engine::Log::Error("Cannot open " + address + ": " + error);
+    return OpenURL(url);
 }
 
 engine::LocalDate DesktopAppServices::Now() const {

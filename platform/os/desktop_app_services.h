@@ -1,7 +1,7 @@
 #pragma once
 // The application services of the desktop game, answered from the operating system: the version
 // the build was made from, a quit request the front end polls, opening web and mail addresses in
-// the user's programs, a per-user cache folder, the local clock, the platform code and a network
+// the user's programs, the game's page in the software centre, a per-user cache folder, the local clock, the platform code and a network
 // check that sends no traffic.
 
 #include <filesystem>
@@ -25,6 +25,11 @@ public:
     // Opens an http, https or mailto address with the desktop's opener, without a shell; any
     // other address is refused with an error line. False when refused or the opener did not start.
     bool OpenURL(const std::string& url) override;
+    // Opens StorePageAddress(url): the software centre's page, else the rating page `url`.
+    bool OpenStorePage(const std::string& url) override;
+    // The game's page in the desktop's software centre ("appstream:" and the game's AppStream id)
+    // when a handler of appstream: addresses is registered, else `url`.
+    static std::string StorePageAddress(const std::string& url);
     std::string TemporaryCachePath() const override { return cachePath_; }
     engine::LocalDate Now() const override;
     std::string PlatformCode() const override;

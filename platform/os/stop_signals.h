@@ -32,6 +32,10 @@ void SetStopWaker(std::function<void()> waker);
 // Sets spawn attributes (initialised by the caller) so that the program started unblocks every
 // signal: it would otherwise inherit the mask WatchStopSignals sets and never see a SIGTERM.
 void UnblockSignalsInChild(posix_spawnattr_t& attributes);
+
+// UnblockSignalsInChild, and SIGPIPE and SIGCHLD at their default action in the program started
+// (an ignored signal would stay ignored across exec), for a desktop helper program.
+void ResetSignalsInChild(posix_spawnattr_t& attributes);
 #endif
 
 }  // namespace os

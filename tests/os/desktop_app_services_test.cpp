@@ -1,5 +1,5 @@
 // The desktop application services: which addresses are opened and how they reach the opener,
-// the quit flag, the version, the cache folder, the local date and the platform code.
+// the rating page's choice between the software centre and the settings' page, the quit flag, the version, the cache folder, the local date and the platform code.
 
 #include "platform/os/desktop_app_services.h"
 
@@ -8,10 +8,12 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "os_test_util.h"
+#include "platform/os/scheme_handler.h"
 
 namespace {
 
@@ -76,6 +78,93 @@ TEST(DesktopAppServices, OpenUrlPassesTheAddressAsOneArgumentWithoutAShell) {
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find("Refused"), std::string::npos);
     EXPECT_EQ(log.Errors()[0].find("example.org"), std::string::npos) << "no settings value";
+}
+
+// A desktop in a scratch folder for xdg-mime: its own config and data folders, and no desktop
+// environment named, so the lookup reads the mimeapps.list files as every desktop writes them.
+struct ScratchDesktop {
+    ostest::TempDir dir;
+    std::filesystem::path config = dir.path() / "config";
+    std::filesystem::path data = dir.path() / "data";
+    ostest::ScopedEnv home{"HOME", dir.path().string()};
+    ostest::ScopedEnv configHome{"XDG_CONFIG_HOME", config.string()};
+    ostest::ScopedEnv configDirs{"XDG_CONFIG_DIRS", config.string()};
+    ostest::ScopedEnv dataHome{"XDG_DATA_HOME", data.string()};
+    ostest::ScopedEnv dataDirs{"XDG_DATA_DIRS", data.string()};
+    ostest::ScopedEnv desktop{"XDG_CURRENT_DESKTOP", std::nullopt};
+    ostest::ScopedEnv session{"DESKTOP_SESSION", std::nullopt};
+    ostest::ScopedEnv kde{"KDE_FULL_SESSION", std::nullopt};
+    ostest::ScopedEnv gnome{"GNOME_DESKTOP_SESSION_ID", std::nullopt};
+
+    // Registers `launcher` as the default handler of appstream: addresses; `installed` also
+    // writes the launcher itself.
+    void RegisterStore(const std::string& launcher, bool installed) {
+        std::filesystem::create_directories(config);
+        std::filesystem::create_directories(data / "applications");
+        ostest::WriteFile(config / "mimeapps.list",
+                          "[Default Applications]\nx-scheme-handler/appstream=" + launcher + "\n");
+        if (installed)
+            ostest::WriteFile(data / "applications" / launcher,
+                              "[Desktop Entry]\nType=Application\nName=Software\nExec=true "
+                              "%U\nMimeType=x-scheme-handler/appstream;\n");
+    }
+};
+
+bool HasXdgMime() { return std::system("command -v xdg-mime >/dev/null 2>&1") == 0; }
+
+TEST(DesktopAppServices, RateOpensTheSoftwareCentreWhenOneTakesAppstreamAddresses) {
+    if (!HasXdgMime()) GTEST_SKIP() << "xdg-mime is not installed (Debian package xdg-utils)";
+    const std::string rateUrl = "https://example.org/rate/tilemoor";
+    struct Case {
+        const char* name;
+        const char* launcher;  // registered as the appstream: handler, or none
+        bool installed;
+        std::string opened;
+    };
+    const Case cases[] = {
+        {"no handler", nullptr, false, rateUrl},
+        {"a handler whose launcher is gone", "org.example.Store.desktop", false, rateUrl},
+        {"a software centre", "org.example.Store.desktop", true, "appstream:com.tilemoor.Tilemoor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDesktop desktop;
+        if (c.launcher != nullptr) desktop.RegisterStore(c.launcher, c.installed);
+        EXPECT_EQ(DesktopAppServices::StorePageAddress(rateUrl), c.opened);
+    }
+}
+
+TEST(DesktopAppServices, TheHandlerLookupIsBoundedAndTakesOnlyPlainAnswers) {
+    ostest::TempDir dir;
+    const auto lookup = dir.path() / "xdg-mime";
+    ostest::ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
+    struct Case {
+        const char* name;
+        std::string script;  // the stand-in xdg-mime
+        std::string handler;
+    };
+    const Case cases[] = {
+        {"a launcher", "printf 'org.example.Store.desktop\\n'", "org.example.Store.desktop"},
+        {"nothing registered", "exit 0", ""},
+        {"a failed lookup", "printf 'org.example.Store.desktop\\n'; exit 3", ""},
+        {"not a launcher name", "printf 'rm -rf ~.desktop\\n'", ""},
+        {"not a launcher", "printf 'org.example.Store\\n'", ""},
+        {"a lookup that hangs", "exec sleep 30", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ostest::WriteFile(lookup, "#!/bin/sh\n" + c.script + "\n");
+        ::chmod(lookup.c_str(), 0755);
+        auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(os::DefaultSchemeHandler("appstream", std::chrono::milliseconds(300)), c.handler);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    }
+    // A scheme that is not a plain scheme name is never looked up.
+    ostest::WriteFile(lookup, "#!/bin/sh\ntouch \"$0.ran\"\nprintf 'x.desktop\\n'\n");
+    for (const char* scheme : {"", "AppStream", "appstream/../x", "a b", "appstream;id", "1app"})
+        EXPECT_EQ(os::DefaultSchemeHandler(scheme), "") << scheme;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "xdg-mime.ran"));
+    EXPECT_EQ(os::DefaultSchemeHandler("appstream"), "x.desktop");
 }
 
 TEST(DesktopAppServices, OpenUrlSaysSoWhenTheDesktopHasNoOpener) {
