@@ -453,9 +453,11 @@ int ScriptRunner::Run(std::istream& script, std::ostream& out, std::ostream& err
     out_ = &out;
     std::string line;
     int number = 0;
+    int code = 0;  // of the first bad line, when the run keeps going after it
     while (std::getline(script, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        int bad = 0;
         try {
             if (int signal = stopCheck_ ? stopCheck_() : 0) throw Stopped{signal};
             Args words = Tokenize(line);
@@ -467,16 +469,19 @@ int ScriptRunner::Run(std::istream& script, std::ostream& out, std::ostream& err
         } catch (const ExpectFailed& f) {
             err << "FAIL line " << number << ": " << line << ": expected " << f.expected << ", got "
                 << f.got << "\n";
-            return 1;
+            bad = 1;
         } catch (const ScriptError& e) {
             err << "ERROR line " << number << ": " << e.what() << "\n";
-            return 2;
+            bad = 2;
         } catch (const Stopped& s) {
             err << "STOPPED line " << number << ": by signal " << s.signal << "\n";
             return 128 + s.signal;
         }
+        if (bad == 0) continue;
+        if (!keepGoing_) return bad;
+        if (code == 0) code = bad;
     }
-    return 0;
+    return code;
 }
 
 }  // namespace tilemoor

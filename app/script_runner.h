@@ -52,6 +52,10 @@ public:
     // Sets the check asked before each line and after each frame: the number of a stop signal
     // received, or 0. A nonzero answer ends the run there, with a STOPPED line and 128 + it.
     void SetStopCheck(std::function<int()> check) { stopCheck_ = std::move(check); }
+    // For the script fuzzer only (no command line reaches it): a FAIL or ERROR line is written
+    // and the run goes on with the next line, so fuzzed lines after a bad one still run; the exit
+    // code is then that of the first bad line.
+    void KeepGoingAfterBadLines() { keepGoing_ = true; }
 
     // --- for commands
     void RunFrames(int n);
@@ -90,6 +94,7 @@ private:
     std::ostream* out_ = nullptr;
     int logSink_ = 0;
     std::function<int()> stopCheck_;
+    bool keepGoing_ = false;
 };
 
 }  // namespace tilemoor

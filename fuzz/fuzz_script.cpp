@@ -1,6 +1,8 @@
 // Fuzzes the automation script runner over the game's own scenes: any bytes as a script end in
-// an exit code (0, 1 or 2), never a crash. The harness keeps each input short: no line may run
-// more than ten seconds of game time, and screenshots are not written.
+// an exit code (0, 1 or 2), never a crash. The runner keeps going after a bad line, so the lines
+// behind one still run and reach the states they lead to. The harness keeps each input short: no
+// line may run more than ten seconds of game time, nor all of them together more than a minute,
+// and screenshots are not written.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +26,8 @@ namespace {
 using tilemoor::ScriptError;
 using tilemoor::ScriptRunner;
 
-constexpr int kMostFrames = 600;
+constexpr int kMostFrames = 600;        // one wait or frames line
+constexpr int kMostInputFrames = 3600;  // every wait and frames line of one input
 
 }  // namespace
 
@@ -46,18 +49,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         host->SetRemoteConfig(&runner.remoteConfig());
         tilemoor::AddGameCommands(runner, TM_ASSET_DIR);
         runner.AddCommand("screenshot", [](const ScriptRunner::Args&) {});
-        runner.AddCommand("wait", [&runner](const ScriptRunner::Args& a) {
+        int framesLeft = kMostInputFrames;
+        // Runs n frames of a wait or frames line within the fuzz bounds.
+        auto runFrames = [&runner, &framesLeft](int n) {
+            if (n > framesLeft) throw ScriptError("frames out of the fuzz range");
+            framesLeft -= n;
+            runner.RunFrames(n);
+        };
+        runner.AddCommand("wait", [runFrames](const ScriptRunner::Args& a) {
             ScriptRunner::Arity(a, 1, "wait SECONDS");
             double s = ScriptRunner::ToNumber(a[0]);
             if (s < 0 || s * 60 > kMostFrames) throw ScriptError("wait out of the fuzz range");
-            runner.RunFrames(static_cast<int>(s * 60 + 0.5));
+            runFrames(static_cast<int>(s * 60 + 0.5));
         });
-        runner.AddCommand("frames", [&runner](const ScriptRunner::Args& a) {
+        runner.AddCommand("frames", [runFrames](const ScriptRunner::Args& a) {
             ScriptRunner::Arity(a, 1, "frames N");
             int n = ScriptRunner::ToInt(a[0]);
             if (n < 0 || n > kMostFrames) throw ScriptError("frames out of the fuzz range");
-            runner.RunFrames(n);
+            runFrames(n);
         });
+        runner.KeepGoingAfterBadLines();
         std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
         std::ostringstream out, err;
         code = runner.Run(script, out, err);

@@ -84,6 +84,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A stop signal ends the run after the frame it arrives in, mid-line, not at the end of a line
 // that may run for a day of game time; one that arrives between lines ends it before the next.
+// The fuzzer's mode: every bad line is said and the lines after it still run; the code is the
+// first bad line's.
+TEST(ScriptKeepGoingTest, BadLinesAreSaidAndTheRestStillRuns) {
+    World world;
+    world.RegisterScene("S", BuildScene);
+    world.LoadScene("S");
+    headless::HeadlessAppServices app("1.0", ::testing::TempDir());
+    tilemoor::ScriptRunner runner(world, app);
+    runner.KeepGoingAfterBadLines();
+    std::istringstream script(
+        "frames 1\nexpect text Canvas/BtnPlay \"9\"\njump\ntap Canvas/BtnPlay\n"
+        "drag Canvas/BtnPlay 1e308 0\ntap Canvas/BtnPlay\nexpect text Canvas/BtnPlay \"2\"\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(runner.Run(script, out, err), 1) << err.str();
+    EXPECT_EQ(err.str(),
+              "FAIL line 2: expect text Canvas/BtnPlay \"9\": expected \"9\", got \"0\"\n"
+              "ERROR line 3: unknown command 'jump'\n"
+              "ERROR line 5: a drag distance is at most 10000 canvas units\n");
+}
+
 TEST(ScriptStopTest, AStopSignalEndsTheRunAtTheNextFrameWithItsStatus) {
     struct Stop {
         int askedAfter;  // the stop check answers 15 from this call on (calls count from 1)
