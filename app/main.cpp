@@ -417,7 +417,11 @@ int main(int argc, char** argv) {
     std::string assetError;
     fs::path assetDir = os::LocateAssetDir(options.assets, os::ExecutableDir(), &assetError);
     if (assetDir.empty()) {
+        // A broken install: a start from the desktop's menu has no terminal to show this in.
         std::cerr << "tilemoor: " << assetError << "\n";
+        if (!options.headless)
+            frontend::ShowStartError("Tilemoor cannot start",
+                                     "Tilemoor cannot start: " + assetError);
         return 2;
     }
 

@@ -24,7 +24,8 @@ public:
     static int AddSink(Sink sink);
     static void RemoveSink(int id);
 
-    // The clock that stamps lines; the running world installs its game clock here.
+    // The clock that stamps lines; the running world installs its game clock here, and leaves
+    // it stopped at its last time when it ends.
     static void SetClock(std::function<double()> clock);
 
     static const char* LevelName(LogLevel level) {

@@ -38,7 +38,8 @@ World::~World() {
     routines_.clear();
     if (g_current == this) {
         g_current = nullptr;
-        Log::SetClock(nullptr);
+        // Lines written after the world (the quit's own) keep the game's time where it stopped.
+        Log::SetClock([last = time_] { return last; });
     }
 }
 

@@ -658,6 +658,10 @@ int RunWindow(engine::World& world, const FrontEndOptions& options, engine::Host
 }
 
 void ShowStartError(const std::string& title, const std::string& text) {
+    // A message box of its own would reach the desktop even under these drivers.
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy"))
+        return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 

@@ -100,7 +100,8 @@ private:
 int RunWindow(engine::World& world, const FrontEndOptions& options, engine::HostScope& host);
 
 // Tells the player about a start-up failure in a small system dialog (besides the caller's own
-// line on stderr); does nothing where no dialog can be shown.
+// line on stderr), and returns once it is closed; does nothing where no dialog can be shown (no
+// display, or SDL's offscreen or dummy video driver chosen, as tests and servers do).
 void ShowStartError(const std::string& title, const std::string& text);
 
 // Renders the world's current tree once into a width x height PNG at `pngPath` with a software

@@ -9,7 +9,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/os/data_lock.h"
 #include "platform/os/scratch_dir.h"
@@ -168,6 +171,62 @@ TEST(Startup, AWindowStartWithNoFontAtAllRefusesWithAClearLine) {
                           options);
     EXPECT_NE(run.code, 0) << run.output;
     EXPECT_NE(run.output.find("No font can be found"), std::string::npos) << run.output;
+}
+
+// An X display of the test's own (Xvfb), or none where Xvfb is not installed.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        if (!fs::exists("/usr/bin/Xvfb")) return;
+        server_.emplace(
+            std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp"});
+        // The server prints its display number alone on a line once it takes clients.
+        while (name_.empty() && server_->Read()) {
+            std::istringstream lines(server_->output());
+            for (std::string line; std::getline(lines, line) && !lines.eof();)
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                    name_ = ":" + line;
+        }
+    }
+    const std::string& name() const { return name_; }  // empty: no display
+    // Whether a window with this title appears on the display within `seconds`.
+    bool ShowsWindow(const std::string& title, int seconds) const {
+        for (int i = 0; i < seconds * 10; ++i) {
+            auto tree = RunProgram({"/usr/bin/xwininfo", "-display", name_, "-root", "-tree"});
+            if (tree.output.find("\"" + title + "\"") != std::string::npos) return true;
+            usleep(100'000);
+        }
+        return false;
+    }
+
+    // Ends the server, and with it every window on it (the dialog's own process too).
+    void Close() { server_.reset(); }
+
+private:
+    std::optional<testsupport::Program> server_;
+    std::string name_;
+};
+
+TEST(Startup, ABrokenInstallSaysWhatIsMissingOnStderrAndInADialog) {
+    Folder root;
+    const std::vector<std::string> start = {TM_PROGRAM, "--data-dir",
+                                            (root.path() / "data").string(), "--assets",
+                                            (root.path() / "gone").string()};
+    const std::string why = "which is not the game's asset folder";
+    // No display: the line on stderr and exit 2, at once.
+    auto alone = RunProgram(start, {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}});
+    EXPECT_EQ(alone.code, 2) << alone.output;
+    EXPECT_NE(alone.output.find("tilemoor: --assets names"), std::string::npos) << alone.output;
+    EXPECT_NE(alone.output.find(why), std::string::npos) << alone.output;
+
+    VirtualDisplay display;
+    if (display.name().empty() || !fs::exists("/usr/bin/xwininfo"))
+        GTEST_SKIP() << "Xvfb and xwininfo (packages xvfb, x11-utils) show whether a dialog opens";
+    // With a display, a start from the desktop's menu shows the same message in a dialog.
+    testsupport::Program game(start, {{{"DISPLAY", display.name()}, {"WAYLAND_DISPLAY", ""}}});
+    ASSERT_TRUE(game.WaitForLine(why)) << game.output();
+    EXPECT_TRUE(display.ShowsWindow("Tilemoor cannot start", 10)) << game.output();
+    display.Close();
 }
 
 TEST(Startup, StaleScratchFoldersAreSweptAndLiveOnesKept) {

@@ -1,11 +1,12 @@
 // A real game process stopped by SIGTERM, SIGINT or SIGHUP, as a desktop session logging out, a
 // service manager or Ctrl+C in the terminal stops it: the window game and a headless run both
 // quit through their normal end, say so in their log, and leave the --log-out file with whole
-// lines only.
+// lines only, each stamped with the game's time.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,10 +30,16 @@ void ExpectWholeLogEndingInTheStop(const fs::path& log, int signal) {
         "INFO Stopped by signal " + std::to_string(signal) + "; quitting as asked\n";
     EXPECT_NE(text.find(stop), std::string::npos) << text;
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
+    double before = 0;
+    for (std::string line; std::getline(lines, line);) {
         EXPECT_TRUE(line.find(" INFO ") != std::string::npos ||
                     line.find(" ERROR ") != std::string::npos)
             << "not a whole log line: " << line;
+        // Every line carries the game's time, the quit's own lines too: it never goes back.
+        const double stamp = std::strtod(line.c_str(), nullptr);
+        EXPECT_GE(stamp, before) << line << "\n" << text;
+        before = stamp;
+    }
 }
 
 class StoppedGame : public ::testing::TestWithParam<int> {};

@@ -115,6 +115,9 @@ public:
     Program& operator=(const Program&) = delete;
 
     pid_t pid() const { return pid_; }
+    // What has been read so far, and reading the next piece of it (false at the end).
+    const std::string& output() const { return output_; }
+    bool Read() { return ReadSome(); }
 
     // Reads what is printed up to the first line containing `text` (or the end); true if seen.
     bool WaitForLine(const std::string& text) {
