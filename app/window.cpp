@@ -17,6 +17,11 @@
 #include "platform/sdl/front_end.h"
 #include "platform/sdl/share_support.h"
 #if defined(__EMSCRIPTEN__)
+#include <sstream>
+
+#include "app/game_commands.h"
+#include "app/script_runner.h"
+#include "platform/headless/headless_host.h"
 #include "platform/web/browser_app_services.h"
 #include "platform/web/page.h"
 #endif
@@ -79,8 +84,23 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     AddSavingNotices(world);
     options.audioTried = [startupNotices](bool opened) { startupNotices->SoundTried(opened); };
 #if defined(__EMSCRIPTEN__)
-    // The page's calls reach this world.
-    web::AttachWorld(&world);
+    // The page's calls reach this world; its automation runs the script language on it.
+    web::AttachWorld(&world,
+                     [&world, assetDir = run.assetDir](const std::string& script,
+                                                       std::function<void(int, std::string)> done) {
+                         // What the lines may set of the outside world (network, clock, clipboard) is the
+                         // script's own stand-in; the live game's services stay as they are.
+                         headless::HeadlessAppServices scripted(
+                             TM_VERSION, engine::Application::TemporaryCachePath());
+                         ScriptRunner runner(world, scripted);
+                         AddGameCommands(runner, assetDir);
+                         std::istringstream lines(script);
+                         std::ostringstream out, err;
+                         const int code = runner.Run(lines, out, err);
+                         std::string message = err.str();
+                         while (!message.empty() && message.back() == '\n') message.pop_back();
+                         done(code, message);
+                     });
 #endif
     TM_FRAMES_KEEP(frontend::FrontEnd, frontEnd);
     int code = 1;

@@ -19,6 +19,13 @@ std::string ShortestText(float value) {
     return buffer;
 }
 
+void AppendFixedText(std::string& out, float value, int decimals) {
+    char buffer[64];
+    const int length =
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(value));
+    if (length > 0 && length < static_cast<int>(sizeof buffer)) out.append(buffer, length);
+}
+
 std::optional<float> ParseFloat(std::string_view text) {
     if (text.empty() || text.size() > 64) return std::nullopt;
     const char first = text.front();
@@ -34,6 +41,13 @@ std::string ShortestText(float value) {
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
+}
+
+void AppendFixedText(std::string& out, float value, int decimals) {
+    char buffer[64];
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    out.append(buffer, error == std::errc() ? end : buffer);
 }
 
 std::optional<float> ParseFloat(std::string_view text) {

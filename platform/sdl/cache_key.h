@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/engine/float_text.h"
+
 namespace frontend {
 
 inline void AppendInt(std::string& out, long long value) {
@@ -17,10 +19,7 @@ inline void AppendInt(std::string& out, long long value) {
 
 // The number in fixed notation with `decimals` places, as printf's "%.Nf" writes it.
 inline void AppendFixed(std::string& out, float value, int decimals) {
-    char buffer[64];
-    auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    out.append(buffer, error == std::errc() ? end : buffer);
+    engine::AppendFixedText(out, value, decimals);
 }
 
 // Appends "WxH".

@@ -16,6 +16,14 @@ namespace {
 engine::World* g_world = nullptr;
 AutomationRunner g_automation;
 bool g_automationRunning = false;
+std::string g_automationScript;  // the lines of the run under way
+
+// The end of an automation run: the page is told, and the next frame draws what the lines did.
+void FinishAutomation(int code, std::string message) {
+    g_automationRunning = false;
+    EM_ASM({ Module.tilemoorDone($0, UTF8ToString($1)); }, code, message.c_str());
+    if (g_world) g_world->Post([] {});  // wakes a loop at rest
+}
 }  // namespace
 
 void AttachWorld(engine::World* world, AutomationRunner automation) {
@@ -62,14 +70,16 @@ EMSCRIPTEN_KEEPALIVE const char* tilemoor_object_rect(const char* name) {
 }
 
 // Runs script lines in the live game; the page hears the end through Module.tilemoorAutomationDone.
+// The lines run from a browser task of their own, between two frames of the page (never inside a
+// frame, since they step the world themselves).
 EMSCRIPTEN_KEEPALIVE void tilemoor_automation_run(const char* text) {
-    auto done = [](int code, std::string message) {
-        web::g_automationRunning = false;
-        EM_ASM({ Module.tilemoorDone($0, UTF8ToString($1)); }, code, message.c_str());
-    };
-    if (!web::g_world || !web::g_automation) return done(2, "ERROR: the game is not running");
-    if (web::g_automationRunning) return done(2, "ERROR: a script is already running");
+    using web::FinishAutomation;
+    if (!web::g_world || !web::g_automation)
+        return FinishAutomation(2, "ERROR: the game is not running");
+    if (web::g_automationRunning) return FinishAutomation(2, "ERROR: a script is already running");
     web::g_automationRunning = true;
-    web::g_automation(text ? text : "", done);
+    web::g_automationScript = text ? text : "";
+    emscripten_async_call(
+        [](void*) { web::g_automation(web::g_automationScript, FinishAutomation); }, nullptr, 0);
 }
 }

@@ -28,6 +28,15 @@ TEST(FloatTextTest, ShortestTextIsTheFewestDigitsThatReadBack) {
     }
 }
 
+TEST(FloatTextTest, AppendFixedTextWritesAsPrintfDoes) {
+    std::string out = "key|";
+    for (auto [value, decimals] : {std::pair{1.5f, 1}, {2.f, 0}, {0.125f, 2}, {-3.25f, 3}}) {
+        engine::AppendFixedText(out, value, decimals);
+        out += ',';
+    }
+    EXPECT_EQ(out, "key|1.5,2,0.12,-3.250,");
+}
+
 TEST(FloatTextTest, ParseFloatTakesOnlyAWholeDecimalNumber) {
     EXPECT_EQ(engine::ParseFloat("1.5"), 1.5f);
     EXPECT_EQ(engine::ParseFloat("-2"), -2.f);
