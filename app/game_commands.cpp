@@ -22,10 +22,6 @@ constexpr int32_t kLongestList = static_cast<int32_t>(
     std::max({Constant::WORDS_HINDI.size(), Constant::WORDS_ENGLISH.size(),
               Constant::WORDS_HINDI_HARD.size(), Constant::WORDS_ENGLISH_HARD.size()}));
 
-// Screenshots are two thirds of the design canvas: sharp, and small enough to keep.
-constexpr int kShotWidth = 720;
-constexpr int kShotHeight = 1280;
-
 WordGameManager& Game() {
     if (!WordGameManager::instance) throw ScriptError("no game is running");
     return *WordGameManager::instance;
@@ -135,7 +131,8 @@ void AddGameCommands(ScriptRunner& runner, const std::string& assetDir) {
     });
     runner.AddCommand("screenshot", [&runner, assetDir](const Args& a) {
         ScriptRunner::Arity(a, 1, "screenshot FILE.png");
-        if (!frontend::RenderToPng(runner.world(), assetDir, kShotWidth, kShotHeight, a[0]))
+        if (!frontend::RenderToPng(runner.world(), assetDir, ScriptRunner::kPictureWidth,
+                                   ScriptRunner::kPictureHeight, a[0]))
             throw ScriptError("cannot write the screenshot '" + a[0] + "'");
     });
     runner.AddCommand("expect clipboard", [&runner](const Args& a) {

@@ -17,6 +17,7 @@
 #include "platform/engine/widgets.h"
 #include "platform/net/config_document.h"
 #include "platform/os/log_sinks.h"
+#include "platform/sdl/canvas_view.h"
 
 namespace tilemoor {
 
@@ -73,6 +74,18 @@ nlohmann::json ValueJson(const engine::Description::Value& value) {
         value);
 }
 
+// The object's rectangle as drawn on the screenshot's picture: left, top, width, height in its
+// pixels (to the hundredth), so a test or a bug report can find the object on a screenshot.
+nlohmann::json PictureRect(const GameObject& o) {
+    static const frontend::CanvasView view =
+        frontend::CanvasView::Fit(ScriptRunner::kPictureWidth, ScriptRunner::kPictureHeight);
+    const engine::Rect r = o.CanvasRect();
+    const engine::Vec2 topLeft = view.ToDevice({r.x, r.y + r.h});
+    auto hundredths = [](float v) { return std::round(static_cast<double>(v) * 100) / 100; };
+    return {hundredths(topLeft.x), hundredths(topLeft.y), hundredths(r.w * view.scale),
+            hundredths(r.h * view.scale)};
+}
+
 nlohmann::json DumpObject(const GameObject& o) {
     nlohmann::json j;
     j["name"] = o.name;
@@ -82,6 +95,7 @@ nlohmann::json DumpObject(const GameObject& o) {
     j["scale"] = {o.localScale.x, o.localScale.y, o.localScale.z};
     j["rotation"] = o.localRotationZ;
     j["size"] = {o.size.x, o.size.y};
+    j["rect"] = PictureRect(o);
     engine::Description description;
     for (auto& c : o.components()) c->Describe(description);
     for (auto& [section, fields] : description.sections()) {

@@ -39,6 +39,10 @@ public:
     using Command = std::function<void(const Args& args)>;
     // The longest run one `wait` or `frames` line may ask for: a day of game time.
     static constexpr int kMaxFrames = 24 * 60 * 60 * 60;
+    // The picture a `screenshot` writes, and whose pixels a `dump` rectangle counts: two thirds
+    // of the design canvas, sharp and small enough to keep.
+    static constexpr int kPictureWidth = 720;
+    static constexpr int kPictureHeight = 1280;
 
     ScriptRunner(engine::World& world, headless::HeadlessAppServices& app);
     ~ScriptRunner();

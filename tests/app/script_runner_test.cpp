@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/engine/widgets.h"
 #include "platform/headless/headless_host.h"
@@ -21,6 +26,10 @@ void BuildScene(World& w) {
     b.size = {200, 100};
     auto& label = b.AddChild("Label").AddComponent<engine::Text>();
     label.text = "0";
+    GameObject& badge = b.AddChild("Badge");  // scaled, off the button's centre
+    badge.localPosition = {100, 50, 0};
+    badge.localScale = {2, 2, 1};
+    badge.size = {20, 10};
     auto& button = b.AddComponent<engine::Button>();
     button.onClick = [&label] { label.text = std::to_string(std::stoi(label.text) + 1); };
     GameObject& popup = w.Create("Popup");
@@ -29,6 +38,22 @@ void BuildScene(World& w) {
     popup.AddChild("BtnPlay").AddComponent<engine::Button>();
     popup.SetActive(false);
 }
+
+// The test scene in a fresh world, with a runner over it.
+struct SceneRun {
+    World world;
+    headless::HeadlessAppServices app{"1.0", ::testing::TempDir()};
+    tilemoor::ScriptRunner runner{world, app};
+    std::ostringstream out, err;
+    SceneRun() {
+        world.RegisterScene("S", BuildScene);
+        world.LoadScene("S");
+    }
+    int Run(const std::string& text) {
+        std::istringstream script(text);
+        return runner.Run(script, out, err);
+    }
+};
 
 struct Case {
     const char* script;
@@ -39,15 +64,9 @@ struct Case {
 class ScriptRunnerTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ScriptRunnerTest, ExitCodeAndMessage) {
-    World world;
-    world.RegisterScene("S", BuildScene);
-    world.LoadScene("S");
-    headless::HeadlessAppServices app("1.0", ::testing::TempDir());
-    tilemoor::ScriptRunner runner(world, app);
-    std::istringstream script(GetParam().script);
-    std::ostringstream out, err;
-    EXPECT_EQ(runner.Run(script, out, err), GetParam().code) << err.str();
-    EXPECT_NE(err.str().find(GetParam().message), std::string::npos) << err.str();
+    SceneRun run;
+    EXPECT_EQ(run.Run(GetParam().script), GetParam().code) << run.err.str();
+    EXPECT_NE(run.err.str().find(GetParam().message), std::string::npos) << run.err.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,18 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
 // The fuzzer's mode: every bad line is said and the lines after it still run; the code is the
 // first bad line's.
 TEST(ScriptKeepGoingTest, BadLinesAreSaidAndTheRestStillRuns) {
-    World world;
-    world.RegisterScene("S", BuildScene);
-    world.LoadScene("S");
-    headless::HeadlessAppServices app("1.0", ::testing::TempDir());
-    tilemoor::ScriptRunner runner(world, app);
-    runner.KeepGoingAfterBadLines();
-    std::istringstream script(
-        "frames 1\nexpect text Canvas/BtnPlay \"9\"\njump\ntap Canvas/BtnPlay\n"
-        "drag Canvas/BtnPlay 1e308 0\ntap Canvas/BtnPlay\nexpect text Canvas/BtnPlay \"2\"\n");
-    std::ostringstream out, err;
-    EXPECT_EQ(runner.Run(script, out, err), 1) << err.str();
-    EXPECT_EQ(err.str(),
+    SceneRun run;
+    run.runner.KeepGoingAfterBadLines();
+    EXPECT_EQ(run.Run("frames 1\nexpect text Canvas/BtnPlay \"9\"\njump\ntap Canvas/BtnPlay\n"
+                      "drag Canvas/BtnPlay 1e308 0\ntap Canvas/BtnPlay\n"
+                      "expect text Canvas/BtnPlay \"2\"\n"),
+              1)
+        << run.err.str();
+    EXPECT_EQ(run.err.str(),
               "FAIL line 2: expect text Canvas/BtnPlay \"9\": expected \"9\", got \"0\"\n"
               "ERROR line 3: unknown command 'jump'\n"
               "ERROR line 5: a drag distance is at most 10000 canvas units\n");
@@ -124,6 +139,34 @@ TEST(ScriptStopTest, AStopSignalEndsTheRunAtTheNextFrameWithItsStatus) {
         EXPECT_EQ(runner.Run(script, out, err), stop.code) << stop.askedAfter;
         EXPECT_EQ(err.str(), stop.message) << stop.askedAfter;
         EXPECT_NEAR(world.time(), stop.time, 1e-9) << stop.askedAfter;
+    }
+}
+
+// `dump` gives each object its rectangle on the 720 x 1280 screenshot: left, top, width, height
+// in its pixels, with the canvas's Y (up) turned to the picture's (down).
+TEST(ScriptDumpTest, EveryObjectHasItsRectangleOnTheScreenshot) {
+    SceneRun run;
+    ASSERT_EQ(run.Run("frames 1\ndump\n"), 0) << run.err.str();
+    const nlohmann::json dump = nlohmann::json::parse(run.out.str());
+    std::map<std::string, std::vector<double>> rects;
+    std::function<void(const nlohmann::json&, const std::string&)> walk =
+        [&](const nlohmann::json& o, const std::string& path) {
+            const std::string name = path + o.at("name").get<std::string>();
+            rects[name] = o.at("rect").get<std::vector<double>>();
+            for (const auto& child : o.value("children", nlohmann::json::array()))
+                walk(child, name + "/");
+        };
+    for (const auto& root : dump.at("objects")) walk(root, "");
+    const std::pair<const char*, std::vector<double>> expected[] = {
+        {"Canvas", {0, 0, 720, 1280}},
+        {"Canvas/BtnPlay", {293.33, 606.67, 133.33, 66.67}},
+        {"Canvas/BtnPlay/Badge", {413.33, 600, 26.67, 13.33}},
+    };
+    for (const auto& [name, rect] : expected) {
+        ASSERT_EQ(rects.count(name), 1u) << name;
+        ASSERT_EQ(rects[name].size(), 4u) << name;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(rects[name][i], rect[i], 0.01) << name << " " << i;
     }
 }
 
