@@ -20,6 +20,7 @@
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/scene_renderer.h"
+#include "platform/sdl/sprite_painter.h"
 #include "platform/sdl/system_fonts.h"
 
 namespace frontend {
@@ -225,9 +226,7 @@ void FrontEnd::Impl::SetIcon() {
         return;
     }
     constexpr int kIconPixels = 128;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, kIconPixels, kIconPixels) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    SDL_Surface* icon = RasterizeSvg(bytes, kIconPixels, kIconPixels);
     if (!icon) {
         Assets::ReportOnce(options.icon,
                            std::string("cannot draw the window icon: ") + IMG_GetError());

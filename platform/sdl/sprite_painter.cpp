@@ -218,7 +218,36 @@ SDL_Rect OpaqueCore(SDL_Surface* surface) {
     return core;
 }
 
+namespace {
+// A length attribute that the rasteriser reads as a positive size: a positive number in any unit
+// but a percentage (of nothing, on the root element).
+bool PositiveLength(std::string_view v) {
+    std::string s(v);
+    char* end = nullptr;
+    float value = std::strtof(s.c_str(), &end);
+    return end != s.c_str() && value > 0 && std::isfinite(value) &&
+           std::string_view(end).find('%') == std::string_view::npos;
+}
+
+// True when the document's root element gives it a size (a view box, or a width and a height).
+// The rasteriser keeps the parse of a document without one (16 to 48 bytes each time) when it
+// refuses it, so such a document is refused before it is handed over.
+bool SvgHasSize(const std::string& svgText) {
+    size_t open = svgText.find("<svg");
+    size_t close = open == std::string::npos ? open : svgText.find('>', open);
+    if (close == std::string::npos) return false;
+    std::string_view tag(svgText.data() + open, close - open);
+    float box[4];
+    return SvgViewBox(tag, box) ||
+           (PositiveLength(Attribute(tag, "width")) && PositiveLength(Attribute(tag, "height")));
+}
+}  // namespace
+
 SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {
+    if (!SvgHasSize(svgText)) {
+        SDL_SetError("not an SVG document with a size or a view box");
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), static_cast<int>(svgText.size()));
     if (!rw) return nullptr;
     SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);

@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/log.h"
@@ -268,6 +271,57 @@ TEST_F(FailingBands, APictureThatCannotBeRasterisedIsReportedOnceAndNotDrawn) {
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
+}
+
+// An SVG the rasteriser cannot size (not a document, none of a size or view box) is reported
+// once and not drawn, and nothing of its parse is kept: SDL's count of live allocations (which
+// the rasteriser's parser makes) is where it was. A document sized in other units still loads.
+TEST(UndecodableSvg, IsReportedOnceAndKeepsNothing) {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / "tm-undecodable-svg";
+    std::filesystem::create_directories(dir / "art");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"garbage.svg", "not a picture at all"},
+        {"empty.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"},
+        {"nothing.svg", "<svg viewBox=\"0 0 0 0\"><rect width=\"0\" height=\"0\"/></svg>"},
+        {"percent.svg", "<svg width=\"100%\" height=\"100%\"></svg>"},
+        {"inches.svg",
+         "<svg width=\"1in\" height=\"0.5in\"><rect width=\"9\" height=\"9\"/></svg>"},
+    };
+    for (const auto& [name, text] : files) {
+        std::ofstream out(dir / "art" / name);
+        out << text;
+    }
+    std::vector<std::string> errors;
+    int sink = engine::Log::AddSink([&](double, engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(text);
+    });
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    {
+        frontend::Assets assets(dir.string());
+        frontend::TextureCache cache(64 << 20);
+        frontend::SpritePainter painter(renderer, assets, cache);
+        engine::Vec2 size;
+        SDL_SetError("none yet");  // SDL makes a thread's error buffer at its first error
+        const int before = SDL_GetNumAllocations();
+        for (const auto& [name, text] : files) {
+            if (name == "inches.svg") continue;
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(painter.NaturalSize("art/" + name, size));
+            EXPECT_EQ(painter.Picture("art/" + name, 40, 40), nullptr);
+        }
+        EXPECT_EQ(SDL_GetNumAllocations(), before) << "the refused parses are not kept";
+        EXPECT_EQ(errors.size(), files.size() - 1) << "one line each";
+        ASSERT_TRUE(painter.NaturalSize("art/inches.svg", size));
+        EXPECT_EQ(size.x, 96);
+        EXPECT_NE(painter.Picture("art/inches.svg", 40, 20), nullptr);
+    }
+    engine::Log::RemoveSink(sink);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+    std::filesystem::remove_all(dir);
 }
 
 // The opaque core of a raster holds only opaque pixels and most of a rounded panel; a surface
