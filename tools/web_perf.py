@@ -43,21 +43,19 @@ def task_seconds(browser):
 
 
 def one_run(server, chromium, driver, idle):
-    """(cold ms, reload ms, task s at rest, script s at rest) of one fresh browser."""
+    """(cold ms, reload ms, task s at rest, script s at rest) of one fresh browser.
+
+    The page is opened as a player opens it (no #automation); the loading screen gives way to
+    the home screen about a second after the first frame, so the waits below reach it."""
     browser = site_browser.PhoneBrowser(chromium, driver)
     try:
-        browser.open(server.url + "#automation")
+        browser.open(server.url)
         cold = browser.first_frame_ms()
         browser.wait_for("return navigator.serviceWorker.controller ? true : null", 60)
-        code, message = browser.run("wait 2.5\nexpect scene Home")
-        if code != 0:
-            raise RuntimeError(f"the home screen did not open: {message}")
+        time.sleep(3)
         browser.reload()
         warm = browser.first_frame_ms()
-        code, message = browser.run("wait 2.5\nexpect scene Home")
-        if code != 0:
-            raise RuntimeError(f"the home screen did not open after the reload: {message}")
-        time.sleep(2)  # the screen settles: pop-ins, rasters, the worker's update check
+        time.sleep(8)  # past the tuning fallback at 6 s, the pop-ins, the worker's update check
         browser.cdp("Performance.enable", {"timeDomain": "timeTicks"})
         task_before, script_before = task_seconds(browser)
         time.sleep(idle)
