@@ -7,6 +7,11 @@
 # - The man page is compressed; the Debian changelog and the lintian overrides are added.
 # The copyright file is installed by every install (dist/CMakeLists.txt).
 
+# Other package kinds (cpack -G TGZ) keep the plain install's layout.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+    return()
+endif()
+
 set(usr "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 if(NOT IS_DIRECTORY "${usr}/share/tilemoor")
     message(FATAL_ERROR "No staged install in ${usr}")
