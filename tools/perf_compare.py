@@ -23,7 +23,7 @@ Prints min/median/max per figure, the ratio of the medians to the floor's, and f
 frame the worst single run against the floor's median.
 
 Usage: tools/perf_compare.py [--runs N] [--rest S] [--settle S] [--build DIR] [--peer CMD]
-                             [--env NAME=VALUE ...]
+                             [--as-user NAME] [--no-returning] [--env NAME=VALUE ...]
 Needs Xvfb; the peer (none by default; e.g. kanagram, installed only to measure) is skipped when
 it is not installed.
 """
@@ -213,8 +213,14 @@ def load_average():
 
 # --------------------------------------------------------------------------- one run
 
+RUN_AS = None  # (uid, gid) to run the programs as, from --as-user
+
+
 def new_home():
-    return tempfile.mkdtemp(prefix="perf-run-")
+    home = tempfile.mkdtemp(prefix="perf-run-")
+    if RUN_AS:
+        os.chown(home, *RUN_AS)
+    return home
 
 
 def run_once(display, argv, settle, rest, env_extra, home=None, measure=True):
@@ -227,6 +233,8 @@ def run_once(display, argv, settle, rest, env_extra, home=None, measure=True):
                XDG_STATE_HOME=os.path.join(home, "state"), DISPLAY=display.name)
     env.update(env_extra)
     argv = [a.replace("{home}", home) for a in argv]
+    if RUN_AS:
+        argv = ["setpriv", f"--reuid={RUN_AS[0]}", f"--regid={RUN_AS[1]}", "--clear-groups"] + argv
     start = time.monotonic()
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     visible = drawn = cpu_first = None
@@ -317,9 +325,17 @@ def main():
     parser.add_argument("--peer", default="", help="a peer program to run beside (a command)")
     parser.add_argument("--no-returning", action="store_true",
                         help="leave out the returning player's start")
+    parser.add_argument("--as-user", metavar="NAME",
+                        help="run the programs as this user (as a player runs them: libX11 keeps "
+                             "no compose cache for root)")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="set for every program measured (e.g. SDL_AUDIODRIVER=dummy)")
     args = parser.parse_args()
+    if args.as_user:
+        import pwd
+        entry = pwd.getpwnam(args.as_user)
+        global RUN_AS
+        RUN_AS = (entry.pw_uid, entry.pw_gid)
 
     game = [os.path.join(args.build, "app", "tilemoor"), "--data-dir", "{home}/tilemoor"]
     floor = [os.path.join(args.build, "bench", "floor_window")]
