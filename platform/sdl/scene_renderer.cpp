@@ -23,6 +23,8 @@ constexpr size_t kCacheOutputs = 8;
 // fit it many times over, and are found again on the next.
 constexpr size_t kMinTransientBytes = 2u << 20;
 constexpr size_t kTransientOutputs = 1;
+// The steps in which turned art is turned, in degrees.
+constexpr float kTurnStep = 1;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 
@@ -315,8 +317,12 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
     // a GPU turns the upright raster for free.
     bool mirrored = m.a * m.d - m.b * m.c < 0;
     float degrees = static_cast<float>(-std::atan2(m.c, m.a) * 180.0 / std::numbers::pi);
-    degrees = std::round(degrees * 20) / 20;  // steps of 0.05 degrees
-    if (software_ && !mirrored && std::abs(degrees) >= 0.05f && std::abs(degrees) < 359.95f) {
+    // In whole degrees, steps no player tells apart: art turning slower than a degree a frame
+    // (the reward's ray, 36 degrees a second) changes in fewer frames, and the frames between
+    // draw nothing.
+    degrees = std::round(degrees / kTurnStep) * kTurnStep;
+    if (software_ && !mirrored && std::abs(degrees) >= kTurnStep &&
+        std::abs(degrees) <= 360 - kTurnStep) {
         engine::Vec2 centre = view_.ToDevice(m.Apply({0, 0}));
         const SDL_Rect visible{static_cast<int>(std::floor(view_.left)),
                                static_cast<int>(std::floor(view_.top)),

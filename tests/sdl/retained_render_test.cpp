@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -154,7 +155,8 @@ TEST_F(RetainedRenderTest, EveryFrameShowsWhatDrawingItWholeGives) {
 
     for (int frame = 0; frame < 48; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
-        ray->localRotationZ += 0.6f + 0.37f * static_cast<float>(frame % 5);
+        // A degree or more a frame: every frame turns the ray a step at least.
+        ray->localRotationZ += 1.1f + 0.37f * static_cast<float>(frame % 5);
         bool onlyTheRay = false;
         switch (frame) {
             case 8:
@@ -208,6 +210,19 @@ TEST_F(RetainedRenderTest, EveryFrameShowsWhatDrawingItWholeGives) {
             EXPECT_EQ(Contains(changed, panelCentre), frame > 24);
         }
     }
+    // Turned art turns in whole degrees: a turn of less than half of one draws nothing, and the
+    // window still shows what a whole drawing of the turned scene gives.
+    ray->localRotationZ = std::round(ray->localRotationZ) + 0.3f;
+    world->Step(kFrame);
+    Render();
+    ray->localRotationZ += 0.1f;
+    world->Step(kFrame);
+    EXPECT_TRUE(Render().empty());
+    EXPECT_TRUE(ShowsTheWholeFrame());
+    ray->localRotationZ += 0.7f;
+    world->Step(kFrame);
+    EXPECT_FALSE(Render().empty());
+    EXPECT_TRUE(ShowsTheWholeFrame());
 }
 
 }  // namespace
