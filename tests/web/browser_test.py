@@ -39,24 +39,52 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 LESSON_UNITS = ["W", "O", "R", "D"]
 
 # The scene of the screenshot comparison, written into the record of the live game in the
-# browser and of a headless desktop run alike.
+# browser and of a headless desktop run alike: the home screen in Hindi, whose captions need
+# HarfBuzz's shaping (conjuncts, vowel signs placed before their consonant).
 HOME_SCENE = "\n".join([
-    "pref WORD 1", "pref L_SEL 1", "pref LANG 1", "pref STAR 12", "pref BG 0", "load Home",
+    "pref WORD 1", "pref L_SEL 1", "pref LANG 0", "pref STAR 12", "pref BG 0", "load Home",
     "wait 1.5"])
 
-# How closely the browser's home screen must match the desktop's. Both draw the same SVG art
-# with the same SVG reader and shape text with the same FreeType and HarfBuzz versions, so the
-# pictures differ only by how each target blends and rounds (a unit or two a channel, more along
-# anti-aliased edges); a wrong font, a missing picture, unshaped Devanagari, a letterbox or a
-# shift of one pixel moves far more than these bounds allow (see docs/performance.md for the
-# figures measured).
-MEAN_DIFFERENCE_AT_MOST = 1.5       # mean of |a - b| over every channel of every pixel, 0..255
-FAR_PIXELS_AT_MOST = 0.005          # share of pixels with some channel more than FAR apart
-FAR = 24
+# How closely the browser's home screen must match the desktop's. Both draw the same SVG art with
+# the same SVG reader and shape text with the same FreeType and HarfBuzz versions, but the browser
+# draws through WebGL and the desktop's headless screenshot through SDL's software renderer, with
+# different float code under the SVG reader (wasm and musl against x86-64 and glibc): anti-aliased
+# edges differ in coverage by up to a pixel, and turned art (the title's tiles) is resampled
+# differently. So a pixel only counts as different when no pixel within one pixel of it in the
+# other picture comes within FAR, and then only where such pixels form a solid patch: a 3 x 3
+# erosion of the mask of different pixels must leave nothing. Measured against the desktop's
+# picture: the browser's leaves 0; one digit of the star count changed
+# ("012" to "013") leaves 64, the same screen in English 1186, the browser's picture moved by 2
+# pixels 1199. A move by one pixel passes that test but not the mean: 0.60 a channel between the
+# two targets, 1.79 and 1.90 with the browser's picture moved by a pixel across or down.
+FAR = 32
+MEAN_DIFFERENCE_AT_MOST = 1.2       # mean |a - b| over every channel of every pixel, 0..255
+SOLID_PIXELS_AT_MOST = 0
 
 
 class CheckFailed(Exception):
     pass
+
+
+def picture_difference(a, b):
+    """(mean |a - b| a channel, pixels in solid patches of difference, the mask of those patches)
+    of two RGB pictures of one size; see FAR above."""
+    from PIL import ImageChops, ImageFilter, ImageStat
+
+    def nearest(one, other):
+        # Per pixel and channel, the least difference to other's pixels within one pixel.
+        best = None
+        for dy in (-1, 0, 1):
+            for dx in (-1, 0, 1):
+                difference = ImageChops.difference(one, ImageChops.offset(other, dx, dy))
+                best = difference if best is None else ImageChops.darker(best, difference)
+        red, green, blue = best.split()
+        return ImageChops.lighter(red, ImageChops.lighter(green, blue))
+
+    mean = sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3
+    far = ImageChops.lighter(nearest(a, b), nearest(b, a)).point(lambda v: 255 if v > FAR else 0)
+    solid = far.filter(ImageFilter.MinFilter(3))
+    return mean, solid.histogram()[255], solid
 
 
 class BrowserTest:
@@ -175,7 +203,7 @@ class BrowserTest:
 
     def home_matches_desktop(self):
         """The home screen in the browser matches the desktop's headless screenshot."""
-        from PIL import Image, ImageChops, ImageStat
+        from PIL import Image
 
         reference = os.path.join(self.out, "home_desktop.png")
         self.desktop_screenshot(reference)
@@ -189,19 +217,15 @@ class BrowserTest:
         wanted = Image.open(reference).convert("RGB")
         if seen.size != wanted.size:
             raise CheckFailed(f"the browser's picture is {seen.size}, the desktop's {wanted.size}")
-        difference = ImageChops.difference(seen, wanted)
-        mean = sum(ImageStat.Stat(difference).mean) / 3
-        far = sum(1 for pixel in difference.getdata() if max(pixel) > FAR)
-        far_share = far / (wanted.size[0] * wanted.size[1])
-        difference.point(lambda value: min(255, value * 8)).save(
-            os.path.join(self.out, "home_difference.png"))
-        print(f"    home screen: mean difference {mean:.3f} a channel, "
-              f"{far_share:.4%} of pixels more than {FAR} apart")
-        if mean > MEAN_DIFFERENCE_AT_MOST or far_share > FAR_PIXELS_AT_MOST:
+        mean, solid, mask = picture_difference(seen, wanted)
+        mask.save(os.path.join(self.out, "home_difference.png"))
+        print(f"    home screen: mean difference {mean:.3f} a channel, {solid} pixels in solid "
+              "patches of difference")
+        if mean > MEAN_DIFFERENCE_AT_MOST or solid > SOLID_PIXELS_AT_MOST:
             raise CheckFailed(
-                f"the home screen differs from the desktop's: mean {mean:.3f} "
-                f"(at most {MEAN_DIFFERENCE_AT_MOST}), {far_share:.4%} far pixels "
-                f"(at most {FAR_PIXELS_AT_MOST:.2%}); see {self.out}")
+                f"the home screen differs from the desktop's: mean {mean:.3f} (at most "
+                f"{MEAN_DIFFERENCE_AT_MOST}), {solid} pixels in solid patches (at most "
+                f"{SOLID_PIXELS_AT_MOST}); see home_*.png in {self.out}")
 
     # --- helpers -----------------------------------------------------------------------------
 
