@@ -49,7 +49,11 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     host.SetApp(&app);
     const uint64_t seed = run.seed.value_or(std::random_device{}());
     engine::Random::Seed(seed);
+#if defined(__EMSCRIPTEN__)
+    TM_FRAMES_KEEP(ShareServices, sharing, host, run.assetDir, web::ShareText);
+#else
     TM_FRAMES_KEEP(ShareServices, sharing, host, run.assetDir, frontend::SetClipboardText);
+#endif
 
     TM_FRAMES_KEEP(engine::World, world);
     // A stop signal quits as closing the window does: the request reaches the loop as posted

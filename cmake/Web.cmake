@@ -17,11 +17,6 @@ foreach(header_dir nlohmann toml++ CLI)
     endif()
     file(CREATE_LINK /usr/include/${header_dir} ${TM_WEB_HEADERS}/${header_dir} SYMBOLIC)
 endforeach()
-file(GLOB curl_headers /usr/include/*/curl/curl.h /usr/include/curl/curl.h)
-list(GET curl_headers 0 curl_header)
-get_filename_component(curl_dir ${curl_header} DIRECTORY)
-file(MAKE_DIRECTORY ${TM_WEB_HEADERS}/curl-include)
-file(CREATE_LINK ${curl_dir} ${TM_WEB_HEADERS}/curl-include/curl SYMBOLIC)
 
 # tm_web_target(<name> [LIBS <archives>] [INCLUDES <folders>] [OPTIONS <compile options>]).
 function(tm_web_target name)

@@ -110,7 +110,10 @@ if ! built sqlite; then
     cp -a "$(dir sqlite3)" "$work/sqlite"
     (cd "$work/sqlite" && ./configure >configure.log 2>&1 && make sqlite3.c >amalgamation.log 2>&1) ||
         { tail -n 40 "$work/sqlite"/*.log >&2; exit 1; }
+    # A short write-ahead log: the page copies the record's files into IndexedDB after every
+    # commit, so the log is folded into the database every 16 pages instead of every 1000.
     emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
+        -DSQLITE_DEFAULT_WAL_AUTOCHECKPOINT=16 \
         -c "$work/sqlite/sqlite3.c" -o "$work/sqlite/sqlite3.o"
     emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite/sqlite3.o"
     cp "$work/sqlite/sqlite3.h" "$work/sqlite/sqlite3ext.h" "$prefix/include/"

@@ -142,14 +142,6 @@ bool IsRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-HttpResult Failure(HttpOutcome outcome, std::string detail, long status = 0) {
-    HttpResult result;
-    result.outcome = outcome;
-    result.status = status;
-    result.detail = std::move(detail);
-    return result;
-}
-
 // One hop: the request sent to `url` with `budget` left of the deadline.
 struct Hop {
     CURLcode code = CURLE_OK;
@@ -277,17 +269,6 @@ HttpResult Perform(const HttpRequest& request, const std::function<bool()>& canc
         ok.status = result.status;
         ok.body = std::move(transfer.body);
         return ok;
-    }
-}
-
-std::string Describe(const HttpResult& result) {
-    switch (result.outcome) {
-        case HttpOutcome::Ok:
-            return "answered";
-        case HttpOutcome::HttpError:
-            return "HTTP status " + std::to_string(result.status);
-        default:
-            return result.detail;
     }
 }
 

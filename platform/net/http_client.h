@@ -61,6 +61,9 @@ struct HttpResult {
     std::string detail;  // what went wrong, for a log line (never the address)
 };
 
+// A result that is not Ok: its outcome, what went wrong (never the address) and the status seen.
+HttpResult Failure(HttpOutcome outcome, std::string detail, long status = 0);
+
 // A short phrase for a log line: "timed out", "HTTP status 500", ...
 std::string Describe(const HttpResult& result);
 
@@ -97,6 +100,8 @@ private:
 
     Poster post_;
     std::list<Flight> flights_;
+    // The web build's form: set when the client goes, for requests the browser still runs.
+    std::shared_ptr<bool> clientGone_;
 };
 
 }  // namespace net

@@ -10,7 +10,7 @@ list(JOIN web_exports "," web_exports)
 # Opening audio needs the library functions of library_functions.json (SDL's audio code calls
 # them from JavaScript); a file, since their names begin with "$".
 set(web_common_links
-    -fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+    -fexceptions -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/library_functions.json
     "-sEXPORTED_RUNTIME_METHODS=[\"ccall\",\"cwrap\",\"UTF8ToString\",\"FS\",\"ENV\"]"
     "-sEXPORTED_FUNCTIONS=[${web_exports}]")

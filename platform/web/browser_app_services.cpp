@@ -12,7 +12,8 @@
 namespace web {
 
 namespace {
-constexpr const char* kCacheDir = "/tmp/tilemoor-cache";
+// In the folder the page keeps in IndexedDB, so the last remote document serves the next visit.
+constexpr const char* kCacheDir = "/tilemoor/cache";
 }  // namespace
 
 BrowserAppServices::BrowserAppServices() : cachePath_(kCacheDir) {
@@ -50,6 +51,10 @@ engine::LocalDate BrowserAppServices::Now() const {
 engine::Reachability BrowserAppServices::InternetReachability() const {
     const bool online = EM_ASM_INT({ return Module.tilemoorOnline(); }) != 0;
     return online ? engine::Reachability::ViaLocalArea : engine::Reachability::NotReachable;
+}
+
+bool ShareText(const std::string& text) {
+    return EM_ASM_INT({ return Module.tilemoorShare(UTF8ToString($0)); }, text.c_str()) != 0;
 }
 
 }  // namespace web

@@ -1,6 +1,6 @@
 #pragma once
 // The application services of the game in a browser page: the version, opening an address in a
-// new tab, a cache folder in the page's memory, the local clock, the platform code "web" and the
+// new tab, a cache folder kept with the record in IndexedDB, the local clock, the platform code "web" and the
 // browser's own word on whether it is online. Quitting hands the page to the player's browser:
 // it goes back to the page before the game where there is one, and otherwise the game plays on.
 
@@ -27,5 +27,9 @@ public:
 private:
     std::string cachePath_;
 };
+
+// Hands the share text to the browser: its share sheet (the Web Share API) where it has one,
+// else the clipboard. False when the browser offers neither.
+bool ShareText(const std::string& text);
 
 }  // namespace web

@@ -20,6 +20,19 @@ Module.tilemoorLeave = function () {
 Module.tilemoorOpen = function (url) {
     if (typeof window !== 'undefined') window.open(url, '_blank', 'noopener');
 };
+// The share text to the browser's share sheet, else to the clipboard; 0 when it has neither.
+Module.tilemoorShare = function (text) {
+    if (typeof navigator === 'undefined') return 0;
+    if (typeof navigator.share === 'function') {
+        navigator.share({text: text}).catch(function () {});
+        return 1;
+    }
+    if (navigator.clipboard && typeof navigator.clipboard.writeText === 'function') {
+        navigator.clipboard.writeText(text).catch(function () {});
+        return 1;
+    }
+    return 0;
+};
 Module.tilemoorOnline = function () {
     return (typeof navigator === 'undefined' || navigator.onLine !== false) ? 1 : 0;
 };
@@ -79,10 +92,21 @@ if (typeof window === 'undefined') {
             }, settingsDone);
     });
 
-    // Copies the data folder into IndexedDB now; one asked while another runs follows it, so
-    // the last commit is always copied.
-    var tilemoorSyncing = false, tilemoorSyncAgain = false;
-    Module.tilemoorPersist = function () {
+    // After every commit of the record: the record's own files (the SQLite database and its
+    // write-ahead log, the install id) go into IndexedDB in one transaction issued at once, in
+    // the same task as the commit, so a tab closed or reloaded right after it keeps it. The rest
+    // of the folder (log, reports, cached tuning) follows with a whole copy a little later.
+    var tilemoorRecordFile = /^(prefs\.sqlite3(-wal)?|install-id)$/;
+    var tilemoorStored = {};  // the record files IndexedDB holds
+    var tilemoorFailed = function (error) {
+        if (Module.tilemoorStorageRefused !== null) return;
+        tilemoorRefuse(error);
+        Module.ccall('tilemoor_storage_failed', null, ['string', 'number'],
+                     [Module.tilemoorStorageRefused, Module.tilemoorStorageQuota ? 1 : 0]);
+    };
+    var tilemoorSyncing = false, tilemoorSyncAgain = false, tilemoorSyncTimer = null;
+    var tilemoorSyncAll = function () {
+        tilemoorSyncTimer = null;
         if (Module.tilemoorStorageRefused !== null) return;
         if (tilemoorSyncing) {
             tilemoorSyncAgain = true;
@@ -91,16 +115,50 @@ if (typeof window === 'undefined') {
         tilemoorSyncing = true;
         FS.syncfs(false, function (error) {
             tilemoorSyncing = false;
-            if (error) {
-                tilemoorRefuse(error);
-                Module.ccall('tilemoor_storage_failed', null, ['string', 'number'],
-                             [Module.tilemoorStorageRefused, Module.tilemoorStorageQuota ? 1 : 0]);
-                return;
-            }
+            if (error) return tilemoorFailed(error);
             if (tilemoorSyncAgain) {
                 tilemoorSyncAgain = false;
-                Module.tilemoorPersist();
+                tilemoorSyncAll();
             }
         });
+    };
+    Module.tilemoorPersist = function () {
+        if (Module.tilemoorStorageRefused !== null) return;
+        if (tilemoorSyncTimer === null) tilemoorSyncTimer = setTimeout(tilemoorSyncAll, 2000);
+        var db = IDBFS.dbs[tilemoorDataRoot];
+        if (!db) return;  // not opened yet: the whole copy above carries the record
+        try {
+            var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+            transaction.onerror = function (event) {
+                event.preventDefault();
+                tilemoorFailed(transaction.error || event.target.error);
+            };
+            transaction.onabort = function () { tilemoorFailed(transaction.error); };
+            var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+            var folder = tilemoorDataRoot + '/data';
+            [tilemoorDataRoot, folder].forEach(function (path) {
+                var stat = FS.stat(path);
+                store.put({'timestamp': stat.mtime, 'mode': stat.mode}, path);
+            });
+            var present = {};
+            FS.readdir(folder).forEach(function (name) {
+                if (!tilemoorRecordFile.test(name)) return;
+                var path = folder + '/' + name;
+                var stat = FS.stat(path);
+                if (!FS.isFile(stat.mode)) return;
+                present[path] = true;
+                tilemoorStored[path] = true;
+                store.put({'timestamp': stat.mtime, 'mode': stat.mode,
+                           'contents': FS.readFile(path)}, path);
+            });
+            // A log folded into the database is gone from the folder: so it goes from IndexedDB.
+            Object.keys(tilemoorStored).forEach(function (path) {
+                if (present[path]) return;
+                delete tilemoorStored[path];
+                store.delete(path);
+            });
+        } catch (error) {
+            tilemoorFailed(error);
+        }
     };
 }
