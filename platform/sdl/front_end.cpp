@@ -424,8 +424,11 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
         for (const std::string& font : options.fonts) found = found || assets.Exists(font);
         found = found || !SystemFontFile(false).empty() || !SystemFontFile(true).empty();
         if (!found) {
-            engine::Log::Error("No font can be found: the game's fonts are missing from " +
-                               assets.root() + " and the system offers none to stand in");
+            const std::string why = "No font can be found: the game's fonts are missing from " +
+                                    assets.root() + " and the system offers none to stand in";
+            engine::Log::Error(why);
+            // A broken install: a start from the desktop's menu has no terminal to show it in.
+            ShowStartError("Tilemoor cannot start", "Tilemoor cannot start. " + why);
             return false;
         }
     }

@@ -209,24 +209,44 @@ private:
 
 TEST(Startup, ABrokenInstallSaysWhatIsMissingOnStderrAndInADialog) {
     Folder root;
-    const std::vector<std::string> start = {TM_PROGRAM, "--data-dir",
-                                            (root.path() / "data").string(), "--assets",
-                                            (root.path() / "gone").string()};
-    const std::string why = "which is not the game's asset folder";
-    // No display: the line on stderr and exit 2, at once.
-    auto alone = RunProgram(start, {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}});
-    EXPECT_EQ(alone.code, 2) << alone.output;
-    EXPECT_NE(alone.output.find("tilemoor: --assets names"), std::string::npos) << alone.output;
-    EXPECT_NE(alone.output.find(why), std::string::npos) << alone.output;
+    fs::create_directories(root.path() / "assets" / "fonts");  // the bundled fonts are gone
+    const fs::path noFonts = root.path() / "fonts.conf";
+    std::ofstream(noFonts) << "<?xml version=\"1.0\"?><fontconfig></fontconfig>";
+    struct Broken {
+        const char* what;
+        std::string assets;
+        int code;
+        const char* line;  // on stderr, and in the dialog
+    };
+    const Broken cases[] = {
+        {"no asset folder", (root.path() / "gone").string(), 2,
+         "which is not the game's asset folder"},
+        {"no font at all", (root.path() / "assets").string(), 1, "No font can be found"},
+    };
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> start = {
+            TM_PROGRAM, "--data-dir", (root.path() / "data").string(), "--assets", c.assets};
+        auto env = [&](const std::string& display) {
+            return ProgramOptions{{{"DISPLAY", display},
+                                   {"WAYLAND_DISPLAY", ""},
+                                   {"SDL_AUDIODRIVER", "dummy"},
+                                   {"FONTCONFIG_FILE", noFonts.string()}}};
+        };
+        // No display: the line on stderr and the exit, at once.
+        auto alone = RunProgram(start, env(""));
+        EXPECT_EQ(alone.code, c.code) << alone.output;
+        EXPECT_NE(alone.output.find(c.line), std::string::npos) << alone.output;
 
-    VirtualDisplay display;
-    if (display.name().empty() || !fs::exists("/usr/bin/xwininfo"))
-        GTEST_SKIP() << "Xvfb and xwininfo (packages xvfb, x11-utils) show whether a dialog opens";
-    // With a display, a start from the desktop's menu shows the same message in a dialog.
-    testsupport::Program game(start, {{{"DISPLAY", display.name()}, {"WAYLAND_DISPLAY", ""}}});
-    ASSERT_TRUE(game.WaitForLine(why)) << game.output();
-    EXPECT_TRUE(display.ShowsWindow("Tilemoor cannot start", 10)) << game.output();
-    display.Close();
+        VirtualDisplay display;
+        if (display.name().empty() || !fs::exists("/usr/bin/xwininfo"))
+            GTEST_SKIP() << "Xvfb and xwininfo (packages xvfb, x11-utils) show a dialog opening";
+        // With a display, a start from the desktop's menu shows the same message in a dialog.
+        testsupport::Program game(start, env(display.name()));
+        ASSERT_TRUE(game.WaitForLine(c.line)) << game.output();
+        EXPECT_TRUE(display.ShowsWindow("Tilemoor cannot start", 10)) << game.output();
+        display.Close();
+    }
 }
 
 TEST(Startup, StaleScratchFoldersAreSweptAndLiveOnesKept) {
