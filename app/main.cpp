@@ -329,14 +329,8 @@ void StartReports(const Options& options, const DataFolder& folder,
                                "); reports are not kept");
     }
     // Reports leave the machine only from the window, with a configured collector and key.
-    bool uploads = !options.headless && folder.usable && !settings.analytics.url.empty() &&
-                   !settings.analytics.apiKey.empty();
-#if defined(__EMSCRIPTEN__)
-    if (uploads)
-        engine::Log::Info("Analytics upload is off: the browser build does not send reports");
-    uploads = false;
-#endif
-    if (uploads) {
+    if (!options.headless && folder.usable && !settings.analytics.url.empty() &&
+        !settings.analytics.apiKey.empty()) {
         desktop::UploadConfig upload;
         upload.url = settings.analytics.url;
         upload.apiKey = settings.analytics.apiKey;

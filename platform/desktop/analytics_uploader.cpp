@@ -16,6 +16,9 @@
 
 #include "platform/engine/log.h"
 #include "platform/net/http_client.h"
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/eventloop.h>
+#endif
 
 namespace desktop {
 
@@ -121,7 +124,12 @@ std::unique_ptr<AnalyticsUploader> AnalyticsUploader::Start(UploadConfig config,
                                                             std::string* error) {
     std::unique_ptr<AnalyticsUploader> uploader(new AnalyticsUploader(std::move(config)));
     if (!uploader->OpenQueue(error)) return nullptr;
+#if defined(__EMSCRIPTEN__)
+    uploader->client_ =
+        std::make_unique<net::HttpClient>([](std::function<void()> work) { work(); });
+#else
     uploader->worker_ = std::thread([u = uploader.get()] { u->Run(); });
+#endif
     return uploader;
 }
 
@@ -178,8 +186,13 @@ AnalyticsUploader::~AnalyticsUploader() {
         }
         writeRetryAt_ = now;  // one more try for what is kept in memory
     }
-    wake_.notify_all();
+    WakeWorker();
     if (worker_.joinable()) worker_.join();
+#if defined(__EMSCRIPTEN__)
+    // A page has no quit to wait for: what is queued is sent at the next visit.
+    if (timer_) emscripten_clear_timeout(timer_);
+    client_.reset();
+#endif
     if (!held_.empty() || dropped_ > 0) {
         engine::Log::Error(std::to_string(held_.size() + dropped_) +
                            " analytics report(s) could not be written to the upload queue and "
@@ -216,7 +229,7 @@ void AnalyticsUploader::Enqueue(const os::StampedEvent& stamped) {
             sendAt_ = SteadyNow() + config_.flushDelaySeconds;
         }
     }
-    wake_.notify_all();
+    WakeWorker();
 }
 
 void AnalyticsUploader::Flush() {
@@ -226,7 +239,7 @@ void AnalyticsUploader::Flush() {
         sendSoon_ = true;
         sendAt_ = SteadyNow();
     }
-    wake_.notify_all();
+    WakeWorker();
 }
 
 bool AnalyticsUploader::WaitUntilSent(double seconds) {
@@ -380,6 +393,63 @@ void AnalyticsUploader::WriteMark() {
     std::error_code ec;
     std::filesystem::rename(temp, markFile_, ec);
 }
+
+#if !defined(__EMSCRIPTEN__)
+void AnalyticsUploader::WakeWorker() { wake_.notify_all(); }
+#else
+// In a browser page there is no worker: a browser timeout set for what is due next runs one step
+// of the worker's loop on the main thread, and a batch goes out through the browser's fetching,
+// its answer settled when it comes. The bounds, backoff and acknowledgement are the worker's.
+void AnalyticsUploader::WakeWorker() {
+    if (timer_) emscripten_clear_timeout(timer_);
+    timer_ = 0;
+    if (inFlight_ || !client_) return;
+    double due = pending_ > 0 && sendSoon_ ? sendAt_ : kNever;
+    if (!held_.empty()) due = std::min(due, writeRetryAt_);
+    if (due == kNever) return;
+    timer_ = emscripten_set_timeout(
+        [](void* self) {
+            auto* uploader = static_cast<AnalyticsUploader*>(self);
+            uploader->timer_ = 0;
+            uploader->StepInPage();
+        },
+        std::max(0.0, due - SteadyNow()) * 1000, this);
+}
+
+void AnalyticsUploader::StepInPage() {
+    const double now = SteadyNow();
+    if (!held_.empty() && now >= writeRetryAt_) WriteHeld();
+    if (pending_ > 0 && sendSoon_ && now >= sendAt_) {
+        if (!QueueFileIsOurs()) {
+            RecoverQueue();
+            WriteHeld();
+        } else {
+            std::uintmax_t bytes = 0;
+            size_t lines = 0;
+            std::vector<std::string> events = ReadBatch(&bytes, &lines);
+            if (events.empty()) {
+                SkipUnsendable(bytes, lines);
+            } else {
+                net::HttpRequest request;
+                request.url = BatchUrl(config_.url);
+                request.method = net::HttpMethod::Post;
+                request.timeoutSeconds = config_.timeoutSeconds;
+                request.maxBodyBytes = kLongestAnswer;
+                request.body = BatchBody(events);
+                inFlight_ = true;
+                client_->Send(std::move(request),
+                              [this, count = events.size(), bytes, lines](net::HttpResult answer) {
+                                  inFlight_ = false;
+                                  Settle(answer, count, bytes, lines);
+                                  WakeWorker();
+                              });
+                return;
+            }
+        }
+    }
+    WakeWorker();
+}
+#endif
 
 void AnalyticsUploader::Run() {
     net::HttpRequest request;

@@ -8,7 +8,9 @@
 // (written to the queue folder with a rename); a 400 or 422 (the batch itself is malformed)
 // drops it with an error line; any other answer, a failed connection or a timeout retries the
 // same batch later, backing off from 1 s to 60 s. The requests go through the platform's HTTP
-// client (`net::Perform` on the worker thread), with its address rule, deadline and answer bound;
+// client (`net::Perform` on the worker thread; in a browser page, where there are no threads, the
+// worker's steps run on browser timeouts and a batch goes through `net::HttpClient`, the
+// browser's fetching), with its address rule, deadline and answer bound;
 // a redirect is an answer like any other and is not followed. Each event carries its own id
 // ("uuid"), so a batch sent again after a kill between the send and the acknowledgement is
 // counted once by the collector. The API key goes only into the request body: it is never
@@ -36,7 +38,8 @@
 
 namespace net {
 struct HttpResult;
-}
+class HttpClient;
+}  // namespace net
 
 namespace desktop {
 
@@ -81,6 +84,8 @@ private:
     explicit AnalyticsUploader(UploadConfig config);
     bool OpenQueue(std::string* error);
     void Run();
+    // Tells the worker that something is due (the web build: sets its browser timeout).
+    void WakeWorker();
     // True when the open queue file is still the one at the queue's path (not removed, not
     // replaced).
     bool QueueFileIsOurs() const;
@@ -127,6 +132,13 @@ private:
     std::atomic<double> quitDeadline_{0};
     bool fullSaid_ = false;
     std::thread worker_;
+#if defined(__EMSCRIPTEN__)
+    // One step of the worker's loop, on the page's main thread.
+    void StepInPage();
+    std::unique_ptr<net::HttpClient> client_;
+    long timer_ = 0;         // the browser timeout of the next step, or 0
+    bool inFlight_ = false;  // a batch is out and its answer not yet settled
+#endif
 };
 
 }  // namespace desktop
