@@ -129,24 +129,6 @@
     }
   }
 
-  // When a newer version of the site was fetched at an earlier visit and waits, switches to it
-  // and reloads before any of the game has loaded; true when the page reloads.
-  async function switchToWaitingVersion() {
-    if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return false;
-    const registration = await navigator.serviceWorker.getRegistration();
-    const waiting = registration && registration.waiting;
-    if (!waiting) return false;
-    const switched = new Promise((resolve) => {
-      navigator.serviceWorker.addEventListener('controllerchange', () => resolve(true),
-                                               {once: true});
-      setTimeout(() => resolve(false), 3000);
-    });
-    waiting.postMessage('skip-waiting');
-    if (!(await switched)) return false;
-    location.reload();
-    return true;
-  }
-
   // The script language in the page, for browser tests only.
   let automationFinish = null;
   function automationDone(code, text) {
@@ -181,15 +163,10 @@
     };
   }
 
-  async function start() {
+  function start() {
     if (typeof WebAssembly !== 'object') {
       startFailed('This browser cannot run Tilemoor.', 'It needs a browser with WebAssembly.');
       return;
-    }
-    try {
-      if (await switchToWaitingVersion()) return;
-    } catch (error) {
-      console.warn('Tilemoor: kept the running version:', error);
     }
     const script = document.createElement('script');
     script.src = 'tilemoor.js';

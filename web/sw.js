@@ -4,11 +4,12 @@
 //
 // A version is one cache, named by a hash of the site's files (tools/web-site.sh writes it and
 // the file list into the two lines below). Installing a version fetches all of its files or
-// fails whole (the browser tries again at a later visit). A newer version found while an older
-// one runs waits; the page switches to it at its next start, before it loads the game
-// (index.html), and the older cache is dropped then. The site's files are answered from the
-// cache; anything else of the site (a host's settings.toml) from the network first, falling back
-// to the last copy seen. Requests to other origins are left alone.
+// fails whole (the browser tries again at a later visit). A newer version, found when the
+// browser checks this script at a visit, installs beside the running one and takes over once no
+// page of the older one is open (the next visit after the game's tabs or window were closed; a
+// reload stays with the version it runs), and the older cache goes then. The site's files are
+// answered from the cache; anything else of the site (a host's settings.toml) from the network
+// first, falling back to the last copy seen. Requests to other origins are left alone.
 'use strict';
 
 const BUILD = 'unstamped';
@@ -31,10 +32,6 @@ self.addEventListener('activate', (event) => {
     }
     await self.clients.claim();
   })());
-});
-
-self.addEventListener('message', (event) => {
-  if (event.data === 'skip-waiting') self.skipWaiting();
 });
 
 self.addEventListener('fetch', (event) => {

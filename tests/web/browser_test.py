@@ -6,7 +6,7 @@ Chromium at a phone's size with touch, from a new empty profile. A new player pa
 popup and starts a classic game with real touch taps at the rectangles the page reports, and
 plays the lesson word; a reload keeps the stars and the word count; with the server stopped a
 reload still starts the game (the service worker's copy); a newer version of the site put up
-meanwhile is played from the next visit on; and the home screen, drawn at 720 x 1280, matches the
+meanwhile is played from the next visit on (a new tab after the game's was closed); and the home screen, drawn at 720 x 1280, matches the
 desktop game's headless screenshot of the same scene.
 
 usage: tests/web/browser_test.py [--site DIR] [--native PROGRAM] [--out DIR]
@@ -158,7 +158,7 @@ class BrowserTest:
         self.expect("wait 2.5", "expect scene Home", "expect text textStar \"008\"")
 
     def new_version_next_visit(self):
-        """A newer version of the site, put up while the game runs, is played at the next visit."""
+        """A newer version of the site, put up while the game is open, is played at the next visit."""
         with open(os.path.join(self.site, "index.html")) as file:
             page = file.read()
         with open(os.path.join(self.site, "index.html"), "w") as file:
@@ -174,11 +174,10 @@ class BrowserTest:
         with open(os.path.join(self.site, "sw.js"), "w") as file:
             file.write(worker)
         self.server.start()
-        # This visit still plays the version it started with, and finds the newer one.
+        # A reload is the same visit: it plays the version it runs, and the browser finds the
+        # newer one, which installs and waits.
         self.browser.reload()
         self.first_frame()
-        if self.newer_page():
-            raise CheckFailed("the newer version replaced the running one during a visit")
         waiting = self.browser.driver.execute_async_script(
             "const done = arguments[0];"
             "const end = performance.now() + 60000;"
@@ -192,6 +191,12 @@ class BrowserTest:
         if waiting is not True:
             raise CheckFailed(f"the newer version was not fetched and kept ready: {waiting}")
         self.browser.reload()
+        self.first_frame()
+        if self.newer_page():
+            raise CheckFailed("the newer version replaced the running one within a visit")
+        self.expect("wait 2.5", "expect scene Home", "expect text textStar \"008\"")
+        # The next visit: the game's tab closed, the game opened again in a new one.
+        self.browser.new_visit(self.server.url + "#automation")
         self.first_frame()
         if not self.newer_page():
             raise CheckFailed("the next visit did not play the newer version")

@@ -19,6 +19,7 @@ import threading
 import time
 
 from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 
 # A phone in portrait: CSS pixels and device pixel ratio.
@@ -124,6 +125,7 @@ class PhoneBrowser:
 
     def set_metrics(self, metrics):
         """Shows pages at metrics' size (CSS pixels) and pixel ratio, as a phone with touch."""
+        self.metrics = metrics
         self.cdp("Emulation.setDeviceMetricsOverride", {**metrics, "mobile": True})
         self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
 
@@ -136,11 +138,34 @@ class PhoneBrowser:
     def reload(self):
         self.driver.refresh()
 
+    def new_visit(self, url):
+        """Closes the page's tab and opens url in a new one, as a player comes back later."""
+        old = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        fresh = self.driver.current_window_handle
+        self.driver.switch_to.window(old)
+        self.driver.close()
+        self.driver.switch_to.window(fresh)
+        self.set_metrics(self.metrics)
+        self.driver.get(url)
+
     def first_frame_ms(self, timeout_s=60):
-        """Waits for the game's first frame; milliseconds from the navigation's start to it."""
-        return self.wait_for(
-            "const mark = performance.getEntriesByName('tilemoor-first-frame')[0];"
-            "return mark ? mark.startTime : null;", timeout_s)
+        """Waits for the game's first frame; milliseconds from the navigation's start to it.
+
+        Polled from here rather than inside the page, since the page may reload itself first
+        (to switch to a newer version of the site)."""
+        end = time.monotonic() + timeout_s
+        while time.monotonic() < end:
+            try:
+                shown = self.driver.execute_script(
+                    "const mark = performance.getEntriesByName('tilemoor-first-frame')[0];"
+                    "return mark ? mark.startTime : null;")
+            except WebDriverException:
+                shown = None  # the page was between two documents
+            if shown is not None:
+                return shown
+            time.sleep(0.02)
+        return {"error": "timed out"}
 
     def wait_for(self, script, timeout_s):
         """Polls a script until it returns something other than null; returns that."""
