@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/scroll_view.h"
 #include "platform/engine/widgets.h"
@@ -131,7 +132,14 @@ Button* ButtonFocus::FirstKeyTarget(const World& world, const std::vector<Button
 }
 
 void ButtonFocus::Settle(const World& world) {
+    const bool pressed = std::exchange(pressedNow_, false);
     if (!visible_ || focused_ == ObjectId{} || Focused(world)) return;
+    // Anything but the player's own press (a popup opening over the button, the game taking it
+    // away) hides the mark rather than moving it where the player has not looked.
+    if (!pressed) {
+        visible_ = false;
+        return;
+    }
     std::vector<Button*> buttons = Reachable(world);
     if (Button* b = Closest(buttons, at_)) FocusOn(world, *b);
 }
@@ -150,9 +158,10 @@ void ButtonFocus::Apply(World& world, FocusMove move) {
     Button* next = nullptr;
     switch (move) {
         case FocusMove::Press:
-            if (current)
+            if (current) {
+                pressedNow_ = true;
                 current->Click();
-            else
+            } else
                 next = Closest(buttons, at_);
             break;
         case FocusMove::Next: {

@@ -7,9 +7,10 @@
 // has scrolled out of sight (focusing it scrolls it into view). The focus is shown (the
 // front end draws a mark) from the first focus key until the pointer is used or text other than
 // spaces is typed (Space is also the press key); the first key only shows it, so Enter or Space
-// never presses a button the player has not seen focused. A shown focus whose button goes out of
-// reach (a used tile) hands the focus to the nearest reachable one; a hidden one stays put, so
-// typing never moves it. Reset clears the focus where the game starts afresh (a new word), so
+// never presses a button the player has not seen focused. A shown focus whose button its own
+// press takes out of reach (a used tile) hands the focus to the nearest reachable one; one taken
+// out of reach otherwise (a popup opening over it) is hidden, and a hidden one stays put, so
+// neither a popup nor typing moves it. Reset clears the focus where the game starts afresh (a new word), so
 // no key lands on a button the player aimed at before. None of this changes the game's state
 // except Press.
 
@@ -44,8 +45,9 @@ public:
     void Hide() { visible_ = false; }
     // Clears the focus and hides its mark; the next focus key starts from `entry` (may be null).
     void Reset(const Button* entry);
-    // Once a frame: a shown focus whose button went out of reach (used, covered) moves to the
-    // reachable button closest to where it was.
+    // Once a frame: a shown focus whose button the focus's own press took out of reach (a used
+    // tile) moves to the reachable button closest to where it was; taken out of reach otherwise
+    // (covered by a popup), it is hidden.
     void Settle(const World& world);
 
 private:
@@ -61,6 +63,7 @@ private:
     ObjectId entry_{};
     Vec2 entryAt_{};  // canvas centre of the entry button at the Reset
     bool visible_ = false;
+    bool pressedNow_ = false;  // the focus pressed its button in this frame's input
 };
 
 }  // namespace engine
