@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -189,16 +190,19 @@ public:
         }
     }
     const std::string& name() const { return name_; }  // empty: no display
-    // Whether a window with this title appears on the display within `seconds`.
-    bool ShowsWindow(const std::string& title, int seconds) const {
+    // Whether `count` windows with this title are on the display within `seconds`.
+    bool ShowsWindows(const std::string& title, int count, int seconds) const {
         for (int i = 0; i < seconds * 10; ++i) {
             auto tree = RunProgram({"/usr/bin/xwininfo", "-display", name_, "-root", "-tree"});
-            if (tree.output.find("\"" + title + "\"") != std::string::npos) return true;
+            int found = 0;
+            for (size_t at = 0;
+                 (at = tree.output.find("\"" + title + "\"", at)) != std::string::npos; ++at)
+                ++found;
+            if (found >= count) return true;
             usleep(100'000);
         }
         return false;
     }
-
     // Ends the server, and with it every window on it (the dialog's own process too).
     void Close() { server_.reset(); }
 
@@ -223,30 +227,39 @@ TEST(Startup, ABrokenInstallSaysWhatIsMissingOnStderrAndInADialog) {
          "which is not the game's asset folder"},
         {"no font at all", (root.path() / "assets").string(), 1, "No font can be found"},
     };
+    auto start = [&](const Broken& c) {
+        return std::vector<std::string>{TM_PROGRAM, "--data-dir", (root.path() / "data").string(),
+                                        "--assets", c.assets};
+    };
+    auto env = [&](const std::string& display) {
+        return ProgramOptions{{{"DISPLAY", display},
+                               {"WAYLAND_DISPLAY", ""},
+                               {"SDL_AUDIODRIVER", "dummy"},
+                               {"FONTCONFIG_FILE", noFonts.string()}}};
+    };
+    // No display: the line on stderr and the exit, at once.
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::string> start = {
-            TM_PROGRAM, "--data-dir", (root.path() / "data").string(), "--assets", c.assets};
-        auto env = [&](const std::string& display) {
-            return ProgramOptions{{{"DISPLAY", display},
-                                   {"WAYLAND_DISPLAY", ""},
-                                   {"SDL_AUDIODRIVER", "dummy"},
-                                   {"FONTCONFIG_FILE", noFonts.string()}}};
-        };
-        // No display: the line on stderr and the exit, at once.
-        auto alone = RunProgram(start, env(""));
+        auto alone = RunProgram(start(c), env(""));
         EXPECT_EQ(alone.code, c.code) << alone.output;
         EXPECT_NE(alone.output.find(c.line), std::string::npos) << alone.output;
-
-        VirtualDisplay display;
-        if (display.name().empty() || !fs::exists("/usr/bin/xwininfo"))
-            GTEST_SKIP() << "Xvfb and xwininfo (packages xvfb, x11-utils) show a dialog opening";
-        // With a display, a start from the desktop's menu shows the same message in a dialog.
-        testsupport::Program game(start, env(display.name()));
-        ASSERT_TRUE(game.WaitForLine(c.line)) << game.output();
-        EXPECT_TRUE(display.ShowsWindow("Tilemoor cannot start", 10)) << game.output();
-        display.Close();
     }
+
+    VirtualDisplay display;
+    if (display.name().empty() || !fs::exists("/usr/bin/xwininfo"))
+        GTEST_SKIP() << "Xvfb and xwininfo (packages xvfb, x11-utils) show a dialog opening";
+    // With a display, a start from the desktop's menu shows the same message in a dialog, which
+    // stays up until it is closed (each game waits in its own).
+    std::vector<std::unique_ptr<testsupport::Program>> games;
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.what);
+        games.push_back(std::make_unique<testsupport::Program>(start(c), env(display.name())));
+        ASSERT_TRUE(games.back()->WaitForLine(c.line)) << games.back()->output();
+        EXPECT_TRUE(
+            display.ShowsWindows("Tilemoor cannot start", static_cast<int>(games.size()), 10))
+            << games.back()->output();
+    }
+    display.Close();
 }
 
 TEST(Startup, StaleScratchFoldersAreSweptAndLiveOnesKept) {
