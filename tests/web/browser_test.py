@@ -12,7 +12,8 @@ desktop game's headless screenshot of the same scene.
 usage: tests/web/browser_test.py [--site DIR] [--native PROGRAM] [--out DIR]
   --site    the built site (default: build-web/site of the checkout)
   --native  the desktop program for the reference screenshot (default: build/app/tilemoor)
-  --out     where the screenshots of the run are kept (default: a temporary folder)
+  --out     where the screenshots of the run are kept (default: a temporary folder, removed
+            when every check held)
 Chromium and chromedriver are found on PATH, or named by TILEMOOR_CHROMIUM and
 TILEMOOR_CHROMEDRIVER. Exit 0 when every check held, 1 when one did not, 2 when the test could
 not run; the last line says "N passed, N failed".
@@ -232,6 +233,14 @@ class BrowserTest:
                 f"{MEAN_DIFFERENCE_AT_MOST}), {solid} pixels in solid patches (at most "
                 f"{SOLID_PIXELS_AT_MOST}); see home_*.png in {self.out}")
 
+    def no_automation_without_hash(self):
+        """Opened without #automation, the page has no window.tilemoor."""
+        self.browser.new_visit(self.server.url)
+        self.first_frame()
+        kind = self.browser.driver.execute_script("return typeof window.tilemoor")
+        if kind != "undefined":
+            raise CheckFailed(f"window.tilemoor is {kind} in a page opened without #automation")
+
     # --- helpers -----------------------------------------------------------------------------
 
     def first_frame(self):
@@ -289,7 +298,7 @@ class BrowserTest:
 
     STEPS = ["first_visit", "language_by_touch", "classic_by_touch", "word_by_touch",
              "record_kept_on_reload", "offline_start", "new_version_next_visit",
-             "home_matches_desktop"]
+             "home_matches_desktop", "no_automation_without_hash"]
 
     def run(self):
         passed, failed = 0, 0
@@ -328,7 +337,10 @@ class BrowserTest:
         finally:
             self.browser.close()
             self.server.stop()
-        print(f"screenshots in {self.out}")
+        if failed or self.args.out:
+            print(f"screenshots in {self.out}")
+        else:
+            shutil.rmtree(self.out, ignore_errors=True)
         print(f"{passed} passed, {failed} failed")
         return 0 if failed == 0 else 1
 
