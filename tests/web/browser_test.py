@@ -143,6 +143,17 @@ class BrowserTest:
                     "expect text textStar \"008\"", "expect pref WORD_COUNT_ENGLISH 1",
                     "expect pref TUTO 1", "expect pref LANG 1")
 
+    def back_button(self):
+        """The browser's back (a phone's back button) is the game's back key: it closes the credits."""
+        self.tap("BtnAbout")
+        self.expect("wait 1", "expect active PopupCredit true")
+        self.browser.driver.back()
+        self.expect("wait 1", "expect active PopupCredit false", "expect scene Home")
+        state = self.browser.driver.execute_script(
+            "return [history.state && history.state.tilemoor, location.hash]")
+        if state != ["back", "#automation"]:
+            raise CheckFailed(f"after a back the page's own history entry is not on top: {state}")
+
     def offline_start(self):
         """With the server stopped, a reload still starts the game and finds the record."""
         ready = self.browser.wait_for(
@@ -297,7 +308,7 @@ class BrowserTest:
     # --- running -----------------------------------------------------------------------------
 
     STEPS = ["first_visit", "language_by_touch", "classic_by_touch", "word_by_touch",
-             "record_kept_on_reload", "offline_start", "new_version_next_visit",
+             "record_kept_on_reload", "back_button", "offline_start", "new_version_next_visit",
              "home_matches_desktop", "no_automation_without_hash"]
 
     def run(self):
