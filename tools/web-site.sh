@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Finishes an assembled web site (tools/web.sh calls it last, once every other file is in place):
 # draws the icons of the manifest from assets/art/icon.svg with the game's own SVG reader
-# (tm_render_svg, built for the host from tools/icons), then stamps the service worker with the
-# site's version (a hash of every other file it serves) and the list of those files, which it
-# keeps for offline play.
+# (tm_render_svg, built for the host from tools/icons), adds the two pictures of the page's
+# loading look from assets/art, then stamps the service worker with the site's version (a hash
+# of every other file it serves) and the list of those files, which it keeps for offline play.
 #   usage: tools/web-site.sh SITE [HOST_TOOLS_FOLDER]
 # HOST_TOOLS_FOLDER is where tm_render_svg is built (default: build-web/host-tools).
 set -euo pipefail
@@ -27,6 +27,10 @@ for size in 32 192 512; do
 done
 "$render" "$icon" 512 "$site/icons/icon-maskable-512.png" 10 "$maskable_background"
 "$render" "$icon" 180 "$site/icons/apple-touch-icon.png" 4 "$maskable_background"
+
+# The loading look of the page shows the loading screen's own ring and star.
+mkdir -p "$site/art"
+cp "$root/assets/art/loading_ring.svg" "$root/assets/art/star.svg" "$site/art/"
 
 # Every file the site serves but the worker itself and the host's own settings (which the
 # worker asks the network for first). Names are plain relative paths; anything else is refused

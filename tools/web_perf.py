@@ -105,8 +105,10 @@ def main():
     finally:
         server.stop()
     print("min / median / max over", len(runs), "runs:")
-    print("  first frame, cold:  ", spread([r[0] for r in runs], "ms", 0), "(goal: at most 1000 ms)")
-    print("  first frame, reload:", spread([r[1] for r in runs], "ms", 0), "(goal: at most 500 ms)")
+    print("  first frame, cold:  ", spread([r[0] for r in runs], "ms", 0),
+          "(goal: at most 1000 ms)")
+    print("  first frame, reload:", spread([r[1] for r in runs], "ms", 0),
+          "(goal: at most 500 ms)")
     print(f"  task time at rest, {args.idle:g} s:", spread([r[2] * 1000 for r in runs], "ms", 1))
     print(f"  script time at rest, {args.idle:g} s:", spread([r[3] * 1000 for r in runs], "ms", 1))
     return 0

@@ -4,10 +4,11 @@
 Serves a built site with a plain static server (no special headers) and opens it in headless
 Chromium at a phone's size with touch, from a new empty profile. A new player passes the language
 popup and starts a classic game with real touch taps at the rectangles the page reports, and
-plays the lesson word; a reload keeps the stars and the word count; with the server stopped a
-reload still starts the game (the service worker's copy); a newer version of the site put up
-meanwhile is played from the next visit on (a new tab after the game's was closed); and the home screen, drawn at 720 x 1280, matches the
-desktop game's headless screenshot of the same scene.
+plays the lesson word; a reload keeps the stars and the word count; the browser's back is the
+game's back key; with the server stopped a reload still starts the game (the service worker's
+copy); a newer version of the site put up meanwhile is played from the next visit on (a new tab
+after the game's was closed); the home screen, drawn at 720 x 1280, matches the desktop game's
+headless screenshot of the same scene; and without #automation the page has no window.tilemoor.
 
 usage: tests/web/browser_test.py [--site DIR] [--native PROGRAM] [--out DIR]
   --site    the built site (default: build-web/site of the checkout)
@@ -116,7 +117,8 @@ class BrowserTest:
     def language_by_touch(self):
         """The language popup of a new player is passed by touching English, then its close."""
         self.tap("SelectLanguage1")
-        self.expect("frames 2", "expect pref LANG 1", "expect text LanguageTitle \"Select Language\"")
+        self.expect("frames 2", "expect pref LANG 1",
+                    "expect text LanguageTitle \"Select Language\"")
         self.tap("BtnLSelectionCancel")
         self.expect("wait 0.6", "expect active LSelection false", "expect active PopupBlur false")
 
@@ -144,7 +146,7 @@ class BrowserTest:
                     "expect pref TUTO 1", "expect pref LANG 1")
 
     def back_button(self):
-        """The browser's back (a phone's back button) is the game's back key: it closes the credits."""
+        """The browser's back (a phone's back button) is the back key: it closes the credits."""
         self.tap("BtnAbout")
         self.expect("wait 1", "expect active PopupCredit true")
         self.browser.driver.back()
@@ -170,7 +172,7 @@ class BrowserTest:
         self.expect("wait 2.5", "expect scene Home", "expect text textStar \"008\"")
 
     def new_version_next_visit(self):
-        """A newer version of the site, put up while the game is open, is played at the next visit."""
+        """A newer version of the site, put up while the game is open, plays at the next visit."""
         with open(os.path.join(self.site, "index.html")) as file:
             page = file.read()
         with open(os.path.join(self.site, "index.html"), "w") as file:
