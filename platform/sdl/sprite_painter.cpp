@@ -499,8 +499,11 @@ SDL_Surface* SpritePainter::Rasterize(const std::string& sprite, const Source& s
         if (SDL_Surface* kept = store_->Load(sprite, src.bytes, width)) return kept;
     SDL_Surface* raster = RasterizeSvgInBands(src.bytes, width, RasterBands(width, height, cores_));
     if (static_cast<long>(width) * height >= kLargeRaster) trimAfterFrames_ = 2;
-    if (raster && keep)
-        if (SDL_Surface* copy = SDL_DuplicateSurface(raster)) kept_.push_back({sprite, copy});
+    if (raster && keep) {
+        // Shared, not copied: the upload frees its hold and the write frees this one.
+        ++raster->refcount;
+        kept_.push_back({sprite, raster});
+    }
     return raster;
 }
 
