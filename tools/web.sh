@@ -6,7 +6,8 @@
 #                         build-web/node/tilemoor
 #   tools/web.sh serve    serves build-web/site/ at http://localhost:8080 (plain static files)
 #   tools/web.sh test     builds, then runs every scenario of tests/scenarios/ on the node runner
-#                         (and the browser test of tests/web/ where it exists)
+#                         and the page's browser test (tests/web/browser_test.py)
+#   tools/web.sh scenarios  builds, then runs the scenarios on the node runner only
 #   tools/web.sh libs     only the libraries
 # TILEMOOR_WEB_CACHE names the cache folder (default ~/.cache/tilemoor-web); TILEMOOR_WEB_JOBS
 # the parallel jobs (default 6).
@@ -186,6 +187,10 @@ case "$command" in
 build)
     build_all
     ;;
+scenarios)
+    build_all
+    scenarios
+    ;;
 test)
     build_all
     scenarios
@@ -202,7 +207,7 @@ libs)
     libraries
     ;;
 *)
-    echo "usage: tools/web.sh [build|serve|test|libs]" >&2
+    echo "usage: tools/web.sh [build|serve|test|scenarios|libs]" >&2
     exit 2
     ;;
 esac
