@@ -10,7 +10,8 @@
 #   tools/web.sh scenarios  builds, then runs the scenarios on the node runner only
 #   tools/web.sh libs     only the libraries
 # TILEMOOR_WEB_CACHE names the cache folder (default ~/.cache/tilemoor-web); TILEMOOR_WEB_JOBS
-# the parallel jobs (default 6).
+# the parallel jobs (default 6); TILEMOOR_NATIVE the desktop program whose screenshot the browser
+# test compares with (default build/app/tilemoor).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-web"
@@ -195,7 +196,8 @@ test)
     build_all
     scenarios
     # The page in headless Chromium (Debian's python3, whatever python3 is first on the path).
-    /usr/bin/python3 "$root/tests/web/browser_test.py" --site "$build/site"
+    /usr/bin/python3 "$root/tests/web/browser_test.py" --site "$build/site" \
+        --native "${TILEMOOR_NATIVE:-$root/build/app/tilemoor}"
     ;;
 serve)
     [ -f "$build/site/index.html" ] || { echo "web: no site yet; run tools/web.sh first" >&2; exit 1; }
