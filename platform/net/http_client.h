@@ -72,6 +72,10 @@ std::string Describe(const HttpResult& result);
 // `thisMachine` tells whether the host is this machine.
 bool IsAllowedUrl(std::string_view url, bool* thisMachine = nullptr);
 
+// The same rule read from the address's text alone, where libcurl's parser is not at hand (the web
+// build's client uses it); it also refuses a backslash, which browsers read as a slash.
+bool IsAllowedUrlText(std::string_view url, bool* thisMachine = nullptr);
+
 // Runs `request` to its end on the calling thread; `cancelled`, asked while it runs, ends it early
 // with Cancelled once it says so.
 HttpResult Perform(const HttpRequest& request, const std::function<bool()>& cancelled = {});

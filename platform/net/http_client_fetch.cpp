@@ -68,29 +68,7 @@ void Finished(emscripten_fetch_t* fetch) {
 }  // namespace
 
 bool IsAllowedUrl(std::string_view url, bool* thisMachine) {
-    for (unsigned char c : url)
-        if (c <= 0x20 || c >= 0x7f) return false;
-    const size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos) return false;
-    std::string scheme(url.substr(0, schemeEnd));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    std::string_view rest = url.substr(schemeEnd + 3);
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    // A user name or password in the address is refused, as on the desktop.
-    if (authority.empty() || authority.find('@') != std::string_view::npos) return false;
-    std::string host(authority);
-    if (host.front() == '[') {
-        host = host.substr(0, host.find(']') + 1);
-    } else if (size_t colon = host.find(':'); colon != std::string::npos) {
-        host = host.substr(0, colon);
-    }
-    if (host.empty()) return false;
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    const bool local = host == "localhost" || host == "127.0.0.1" || host == "[::1]";
-    if (thisMachine) *thisMachine = local;
-    return scheme == "https" || (scheme == "http" && local);
+    return IsAllowedUrlText(url, thisMachine);
 }
 
 HttpResult Perform(const HttpRequest&, const std::function<bool()>&) {

@@ -273,30 +273,56 @@ TEST_F(HttpClientTest, APerformEndsWhenItsCallerCancels) {
     EXPECT_EQ(result.outcome, HttpOutcome::Cancelled) << net::Describe(result);
 }
 
-TEST(HttpAddressRule, HttpsAnywhereAndPlainHttpOnlyToThisMachine) {
-    struct Case {
-        const char* url;
-        bool allowed;
-        bool local;
-    };
-    for (const Case& c :
-         {Case{"https://config.example/tilemoor.json", true, false},
-          Case{"https://localhost/x", true, true}, Case{"http://localhost:8080/x", true, true},
-          Case{"http://127.0.0.1/x", true, true}, Case{"http://[::1]:9/x", true, true},
-          Case{"HTTP://LOCALHOST/x", true, true}, Case{"http://config.example/x", false, false},
-          Case{"http://localhost.config.example/x", false, false},
-          Case{"http://localhost:80@config.example/x", false, false},
-          Case{"https://user:secret@config.example/x", false, false},
-          Case{"ftp://localhost/x", false, true}, Case{"file:///etc/passwd", false, false},
-          Case{"https://config.example/a b", false, false}, Case{"localhost/x", false, false},
-          Case{"", false, false}}) {
+struct AddressCase {
+    const char* url;
+    bool allowed;
+    bool local;
+};
+
+const std::vector<AddressCase>& AddressCases() {
+    using Case = AddressCase;
+    static const std::vector<AddressCase> cases{
+        Case{"https://config.example/tilemoor.json", true, false},
+        Case{"https://localhost/x", true, true},
+        Case{"http://localhost:8080/x", true, true},
+        Case{"http://127.0.0.1/x", true, true},
+        Case{"http://[::1]:9/x", true, true},
+        Case{"HTTP://LOCALHOST/x", true, true},
+        Case{"http://config.example/x", false, false},
+        Case{"http://localhost.config.example/x", false, false},
+        Case{"http://localhost:80@config.example/x", false, false},
+        Case{"https://user:secret@config.example/x", false, false},
+        Case{"ftp://localhost/x", false, true},
+        Case{"file:///etc/passwd", false, false},
+        Case{"https://config.example/a b", false, false},
+        Case{"localhost/x", false, false},
+        Case{"", false, false}};
+    return cases;
+}
+
+// Every case of AddressCases against one reading of the rule.
+void ExpectTheAddressRule(bool (*rule)(std::string_view, bool*)) {
+    for (const AddressCase& c : AddressCases()) {
         SCOPED_TRACE(c.url);
         bool local = false;
-        EXPECT_EQ(net::IsAllowedUrl(c.url, &local), c.allowed);
+        EXPECT_EQ(rule(c.url, &local), c.allowed);
         if (c.allowed) {
             EXPECT_EQ(local, c.local);
         }
     }
+}
+
+TEST(HttpAddressRule, HttpsAnywhereAndPlainHttpOnlyToThisMachine) {
+    ExpectTheAddressRule(net::IsAllowedUrl);
+}
+
+// The reading from the text alone (the web build's) gives libcurl's answers, and refuses the
+// backslash that a browser would read as a slash.
+TEST(HttpAddressRule, TheReadingFromTheTextAloneAgreesWithLibcurls) {
+    ExpectTheAddressRule(net::IsAllowedUrlText);
+    for (const char* url : {"http://localhost\\@config.example/x", "https://config.example\\x",
+                            "https://config.example/x\\xff", "http://[::1", "https://:443/x"})
+        EXPECT_FALSE(net::IsAllowedUrlText(url)) << url;
 }
 
 }  // namespace
