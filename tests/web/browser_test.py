@@ -99,20 +99,26 @@ class BrowserTest:
         self.site = os.path.join(out, "site")
         shutil.rmtree(self.site, ignore_errors=True)
         shutil.copytree(args.site, self.site)
+        # A host's own settings beside the page (a setting whose effect the script language can
+        # read): the game fetches them, and starts offline with them too.
+        with open(os.path.join(self.site, "settings.toml"), "w") as file:
+            file.write("[game]\nshow_meanings = false\n")
         self.server = site_browser.SiteServer(self.site)
         self.browser = None
 
     # --- steps -------------------------------------------------------------------------------
 
     def first_visit(self):
-        """The game starts from a plain static server, with no cross-origin isolation."""
+        """The game starts from a plain static server, with no cross-origin isolation, and reads
+        the host's settings.toml."""
         self.server.start()
         self.browser.open(self.server.url + "#automation")
         self.first_frame()
         if self.browser.driver.execute_script("return self.crossOriginIsolated"):
             raise CheckFailed("the page ran cross-origin isolated; the server sent no such header")
         self.expect("wait 2.5", "expect scene Home", "expect active LSelection true",
-                    "expect text textStar \"005\"", "wait 0.6")
+                    "expect text textStar \"005\"", "expect constant SHOW_MEANINGS false",
+                    "wait 0.6")
 
     def language_by_touch(self):
         """The language popup of a new player is passed by touching English, then its close."""
@@ -157,7 +163,7 @@ class BrowserTest:
             raise CheckFailed(f"after a back the page's own history entry is not on top: {state}")
 
     def offline_start(self):
-        """With the server stopped, a reload still starts the game and finds the record."""
+        """With the server stopped, a reload still starts the game with the record and settings."""
         ready = self.browser.wait_for(
             "return navigator.serviceWorker && navigator.serviceWorker.controller ? true : null",
             60)
@@ -169,7 +175,8 @@ class BrowserTest:
             raise CheckFailed("the server still answers after it was stopped")
         self.browser.reload()
         self.first_frame()
-        self.expect("wait 2.5", "expect scene Home", "expect text textStar \"008\"")
+        self.expect("wait 2.5", "expect scene Home", "expect text textStar \"008\"",
+                    "expect constant SHOW_MEANINGS false")
 
     def new_version_next_visit(self):
         """A newer version of the site, put up while the game is open, plays at the next visit."""
