@@ -13,7 +13,7 @@
 void GameTest::SetUp() {
     tilemoor::Constant::ResetDefaults();
     engine::Random::Seed(7);
-    app = std::make_unique<headless::HeadlessAppServices>("test", ::testing::TempDir());
+    app = std::make_unique<headless::HeadlessAppServices>("test", cacheDir.path());
     host.emplace(engine::Host{.app = app.get(), .prefs = &store, .audio = &audio});
     world = std::make_unique<engine::World>();
     tilemoor::RegisterScenes(*world);

@@ -16,6 +16,7 @@
 #include "platform/engine/world.h"
 #include "platform/headless/headless_host.h"
 #include "puzzle/word_game_manager.h"
+#include "tests/support/temp_dir.h"
 
 class GameTest : public ::testing::Test {
 protected:
@@ -36,6 +37,9 @@ protected:
     int Reported(const std::string& name, const std::string& key = {},
                  engine::AnalyticsValue value = int64_t{0}) const;
 
+    // The game's cache folder (the share icon goes there), one for each test: the suite's tests
+    // run side by side, and a folder they shared would have one test replace another's file.
+    testsupport::TempDir cacheDir;
     engine::MemoryPrefStore store;
     std::unique_ptr<engine::World> world;
     std::unique_ptr<headless::HeadlessAppServices> app;

@@ -1,7 +1,7 @@
 #pragma once
-// Helpers shared by the desktop platform tests: a temporary folder removed afterwards, the
-// collector of engine log lines (tests/support), an environment variable set for one scope, and
-// file reading.
+// Helpers shared by the desktop platform tests: a temporary folder removed afterwards and the
+// collector of engine log lines (both tests/support), an environment variable set for one scope,
+// and file reading.
 
 #include <stdlib.h>
 
@@ -14,29 +14,12 @@
 #include <vector>
 
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace ostest {
 
-// A fresh folder under the system temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tm-os-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 using testsupport::LogCapture;
+using testsupport::TempDir;
 
 // Sets (or, with nullopt, unsets) an environment variable and restores it afterwards.
 class ScopedEnv {

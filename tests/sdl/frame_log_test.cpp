@@ -12,6 +12,7 @@
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/frame_stats.h"
 #include "platform/sdl/renderer_choice.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -39,8 +40,9 @@ struct Environment {
 
 TEST(RendererChoice, SoftwareWithoutAGpuAcceleratedWithOneAndTheEnvironmentDecidesFirst) {
     namespace fs = std::filesystem;
-    fs::path gpu = fs::path(::testing::TempDir()) / "tm-dri-gpu";
-    fs::path none = fs::path(::testing::TempDir()) / "tm-dri-none";
+    const testsupport::TempDir nodes;
+    fs::path gpu = nodes.path() / "gpu";
+    fs::path none = nodes.path() / "none";
     fs::create_directories(gpu);
     fs::create_directories(none);
     std::ofstream(gpu / "renderD128").put('\n');

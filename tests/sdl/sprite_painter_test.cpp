@@ -22,6 +22,7 @@
 #include "platform/sdl/assets.h"
 #include "platform/sdl/sprite_painter.h"
 #include "platform/sdl/texture_cache.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -277,8 +278,10 @@ TEST_F(FailingBands, APictureThatCannotBeRasterisedIsReportedOnceAndNotDrawn) {
 // once and not drawn, and nothing of its parse is kept: SDL's count of live allocations (which
 // the rasteriser's parser makes) is where it was. A document sized in other units still loads.
 TEST(UndecodableSvg, IsReportedOnceAndKeepsNothing) {
-    const std::filesystem::path dir =
-        std::filesystem::path(::testing::TempDir()) / "tm-undecodable-svg";
+    // A folder of this run's own: another run's test removing its folder cannot pull the files
+    // away from under this one.
+    const testsupport::TempDir folder;
+    const std::filesystem::path& dir = folder.path();
     std::filesystem::create_directories(dir / "art");
     const std::vector<std::pair<std::string, std::string>> files = {
         {"garbage.svg", "not a picture at all"},
@@ -321,7 +324,6 @@ TEST(UndecodableSvg, IsReportedOnceAndKeepsNothing) {
     engine::Log::RemoveSink(sink);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
-    std::filesystem::remove_all(dir);
 }
 
 // The opaque core of a raster holds only opaque pixels and most of a rounded panel; a surface
