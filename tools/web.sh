@@ -63,25 +63,38 @@ add_source_entries() {
     as_root apt-get update -qq
 }
 
-# fetch_sources: every source package unpacked (Debian's patches applied) in $cache/src.
+# fetch_one <package> <version>: that version downloaded (apt checks it against the signed index)
+# and unpacked with Debian's patches in $cache/src, in place of any other version of the package;
+# false, with nothing changed, when it cannot be downloaded.
+fetch_one() {
+    local package="$1" version="$2" download="$cache/src/.download"
+    rm -rf "$download"
+    mkdir -p "$download"
+    if ! (cd "$download" && apt-get source --download-only -qq "$package=$version" >/dev/null 2>&1); then
+        rm -rf "$download"
+        return 1
+    fi
+    rm -rf "$cache/src/${package}"_* "$cache/src/${package}"-[0-9]*
+    mv "$download"/* "$cache/src/"
+    rm -rf "$download"
+    (cd "$cache/src" && dpkg-source --no-check -x "${package}_${version#*:}.dsc" >/dev/null)
+}
+
+# fetch_sources: every source package unpacked in $cache/src, at the newest version that can be
+# downloaded. Where the newest cannot be (its pool unreachable: a security update, say), the one
+# before it; a later run takes the newer one once it can be had.
 fetch_sources() {
     mkdir -p "$cache/src"
-    local pkg
-    for pkg in "${sources[@]}"; do
-        compgen -G "$cache/src/${pkg}_*.dsc" >/dev/null && continue
-        add_source_entries
-        # The newest version first; where its pool cannot be reached (a security update, say),
-        # the one before it.
-        local version fetched=
-        for version in $(apt-cache showsrc "$pkg" | awk '/^Version:/ {print $2}' | sort -u -r -V); do
-            if (cd "$cache/src" && apt-get source -qq "$pkg=$version" >/dev/null 2>&1); then
-                fetched=$version
-                break
-            fi
-            echo "web: the source of $pkg $version cannot be fetched; trying an older one" >&2
-            rm -rf "$cache/src/${pkg}_${version#*:}"* 2>/dev/null || true
+    add_source_entries
+    local package version
+    for package in "${sources[@]}"; do
+        for version in $(apt-cache showsrc "$package" | awk '/^Version:/ {print $2}' | sort -u -r -V); do
+            [ -f "$cache/src/${package}_${version#*:}.dsc" ] && continue 2
+            fetch_one "$package" "$version" && continue 2
+            echo "web: the source of $package $version cannot be fetched; trying an older one" >&2
         done
-        [ -n "$fetched" ] || { echo "web: no source of $pkg can be fetched" >&2; exit 1; }
+        echo "web: no source of $package can be fetched" >&2
+        exit 1
     done
 }
 
