@@ -5,7 +5,7 @@ Serves a built site with a plain static server (no special headers) and opens it
 Chromium at a phone's size with touch, from a new empty profile. A new player passes the language
 popup and starts a classic game with real touch taps at the rectangles the page reports, and
 plays the lesson word; a reload keeps the stars and the word count; the browser's back is the
-game's back key; with the server stopped a reload still starts the game (the service worker's
+game's back key; turned to landscape the game follows and taps still land; with the server stopped a reload still starts the game (the service worker's
 copy); a newer version of the site put up meanwhile is played from the next visit on (a new tab
 after the game's was closed); the home screen, drawn at 720 x 1280, matches the desktop game's
 headless screenshot of the same scene; and without #automation the page has no window.tilemoor.
@@ -162,6 +162,27 @@ class BrowserTest:
         if state != ["back", "#automation"]:
             raise CheckFailed(f"after a back the page's own history entry is not on top: {state}")
 
+    def turned_sideways(self):
+        """Turned to landscape, the game follows and a tap still lands on what it aims at."""
+        phone = site_browser.PHONE
+        upright = self.browser.rect("BtnAbout")
+        self.browser.set_metrics({**phone, "width": phone["height"], "height": phone["width"]})
+        try:
+            self.expect("frames 3")
+            # The portrait picture now fits the short side: everything shrinks by this much.
+            shrink = (phone["width"] / 1920) / (phone["width"] / 1080)
+            box = self.browser.rect("BtnAbout")
+            if not box or abs(box["height"] - upright["height"] * shrink) > 2:
+                raise CheckFailed(f"the credits button's rectangle in landscape is {box}, "
+                                  f"upright {upright}")
+            self.tap("BtnAbout")
+            self.expect("wait 1", "expect active PopupCredit true")
+            self.tap("BtnAboutCancel")
+            self.expect("wait 1", "expect active PopupCredit false")
+        finally:
+            self.browser.set_metrics(phone)
+        self.expect("frames 3")
+
     def offline_start(self):
         """With the server stopped, a reload still starts the game with the record and settings."""
         ready = self.browser.wait_for(
@@ -317,8 +338,8 @@ class BrowserTest:
     # --- running -----------------------------------------------------------------------------
 
     STEPS = ["first_visit", "language_by_touch", "classic_by_touch", "word_by_touch",
-             "record_kept_on_reload", "back_button", "offline_start", "new_version_next_visit",
-             "home_matches_desktop", "no_automation_without_hash"]
+             "record_kept_on_reload", "back_button", "turned_sideways", "offline_start",
+             "new_version_next_visit", "home_matches_desktop", "no_automation_without_hash"]
 
     def run(self):
         passed, failed = 0, 0
