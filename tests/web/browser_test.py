@@ -3,12 +3,13 @@
 
 Serves a built site with a plain static server (no special headers) and opens it in headless
 Chromium at a phone's size with touch, from a new empty profile. A new player passes the language
-popup and starts a classic game with real touch taps at the rectangles the page reports, and
-plays the lesson word; a reload keeps the stars and the word count; the browser's back is the
-game's back key; turned to landscape the game follows and taps still land; with the server stopped a reload still starts the game (the service worker's
-copy); a newer version of the site put up meanwhile is played from the next visit on (a new tab
-after the game's was closed); the home screen, drawn at 720 x 1280, matches the desktop game's
-headless screenshot of the same scene; and without #automation the page has no window.tilemoor.
+popup and starts a classic game with real touch taps at the rectangles the page reports, and plays
+the lesson word; a reload keeps the stars and the word count; the browser's back is the game's back
+key; turned to landscape the game follows and taps still land; with the server stopped a reload
+still starts the game (the service worker's copy); a newer version of the site put up meanwhile is
+played from the next visit on (a new tab after the game's was closed); the home screen, drawn at 720
+x 1280, matches the desktop game's headless screenshot of the same scene; and without #automation
+the page has no window.tilemoor.
 
 usage: tests/web/browser_test.py [--site DIR] [--native PROGRAM] [--out DIR]
   --site    the built site (default: build-web/site of the checkout)
