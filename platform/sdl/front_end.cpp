@@ -54,7 +54,10 @@ struct FrontEnd::Impl {
     bool fingerDown = false;
     WindowPlacement normal;  // the last rectangle while neither maximised nor fullscreen
     Uint32 windowFlags =
-        0;                 // what the renderer needs of the window (OpenGL for an accelerated one)
+        0;  // what the renderer needs of the window (OpenGL for an accelerated one)
+    // Whether the window's pixels follow the display's density (false only for a page without
+    // WebGL, whose software picture has the canvas's size in CSS pixels).
+    bool highDpi = true;
     Uint32 wakeEvent = 0;  // pushed by World::Post to end the event wait
     Uint64 openedAt = 0;
 
@@ -183,7 +186,7 @@ bool FrontEnd::Impl::OpenWindow() {
         width = height * 9 / 16;
     }
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | windowFlags;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0) | windowFlags;
     if (options.placement) {
         const WindowPlacement& p = *options.placement;
         width = std::clamp(p.width, WindowPlacement::kMinWidth,
@@ -445,6 +448,23 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     }
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!software) impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
+    std::string reason = choice.reason;
+#if defined(__EMSCRIPTEN__)
+    // A page without WebGL draws with the software renderer, whose picture is the window's
+    // surface at the canvas's size in CSS pixels: the window is made again without the device
+    // pixel ratio, so that the canvas's buffer has that size too (less sharp, but whole).
+    if (!impl->renderer) {
+        reason = "no WebGL in this browser";
+        SDL_DestroyWindow(impl->window);
+        impl->window = nullptr;
+        impl->windowFlags = 0;
+        impl->highDpi = false;
+        if (!impl->OpenWindow()) {
+            engine::Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+            return false;
+        }
+    }
+#endif
     if (!impl->renderer)
         impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
@@ -463,7 +483,7 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     SDL_GetWindowSize(impl->window, &width, &height);
     engine::Log::Info("Window " + std::to_string(width) + "x" + std::to_string(height) + " (" +
                       std::to_string(pw) + "x" + std::to_string(ph) + " pixels), renderer " +
-                      (info.name ? info.name : "?") + " (" + choice.reason + ")");
+                      (info.name ? info.name : "?") + " (" + reason + ")");
     impl->wakeEvent = SDL_RegisterEvents(1);
     impl->scene = std::make_unique<SceneRenderer>(impl->renderer, options.assetDir);
     if (!options.rasterCacheDir.empty()) impl->scene->KeepStartRasters(options.rasterCacheDir);
