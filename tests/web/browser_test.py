@@ -22,6 +22,7 @@ not run; the last line says "N passed, N failed".
 """
 
 import argparse
+import io
 import os
 import re
 import shutil
@@ -283,6 +284,33 @@ class BrowserTest:
         if kind != "undefined":
             raise CheckFailed(f"window.tilemoor is {kind} in a page opened without #automation")
 
+    def without_webgl(self):
+        """In a browser without WebGL the game draws in software, over the same whole picture."""
+        from PIL import Image, ImageChops, ImageStat
+
+        scene = "\n".join(["wait 2.5", "expect scene Home", "pref L_SEL 1", "load Home", "wait 1.5"])
+        pictures = []
+        for flags in ((), ("--disable-webgl", "--disable-3d-apis")):
+            browser = site_browser.PhoneBrowser(self.chromium, self.chromedriver, flags=flags)
+            try:
+                browser.open(self.server.url + "#automation")
+                browser.first_frame_ms()
+                code, message = browser.run(scene)
+                if code != 0:
+                    raise CheckFailed(f"the script ended with {code}: {message}")
+                pictures.append(Image.open(io.BytesIO(browser.screenshot_png())).convert("RGB"))
+            finally:
+                browser.close()
+        pictures[1].save(os.path.join(self.out, "home_without_webgl.png"))
+        # At an eighth of the size the software picture's softer edges no longer count; a picture
+        # drawn in the wrong place or size, or not at all, still does.
+        small = [picture.reduce(8) for picture in pictures]
+        mean = sum(ImageStat.Stat(ImageChops.difference(*small)).mean) / 3
+        print(f"    without WebGL: mean difference {mean:.2f} a channel at an eighth of the size")
+        if mean > 6:
+            raise CheckFailed(f"the picture without WebGL differs from the one with it: mean "
+                              f"{mean:.2f} a channel at an eighth of the size (at most 6)")
+
     # --- helpers -----------------------------------------------------------------------------
 
     def first_frame(self):
@@ -340,12 +368,15 @@ class BrowserTest:
 
     STEPS = ["first_visit", "language_by_touch", "classic_by_touch", "word_by_touch",
              "record_kept_on_reload", "back_button", "turned_sideways", "offline_start",
-             "new_version_next_visit", "home_matches_desktop", "no_automation_without_hash"]
+             "new_version_next_visit", "home_matches_desktop", "no_automation_without_hash",
+             "without_webgl"]
 
     def run(self):
         passed, failed = 0, 0
-        chromium = site_browser.find_program("TILEMOOR_CHROMIUM", ["chromium", "chromium-browser"])
-        driver = site_browser.find_program("TILEMOOR_CHROMEDRIVER", ["chromedriver"])
+        self.chromium = chromium = site_browser.find_program(
+            "TILEMOOR_CHROMIUM", ["chromium", "chromium-browser"])
+        self.chromedriver = driver = site_browser.find_program(
+            "TILEMOOR_CHROMEDRIVER", ["chromedriver"])
         if not chromium or not driver:
             print("browser_test: no chromium or chromedriver (Debian's chromium and "
                   "chromium-driver; tools/web.sh installs them)")

@@ -107,13 +107,15 @@ def find_program(setting, names):
 class PhoneBrowser:
     """Headless Chromium with a fresh profile, at a phone's size with touch."""
 
-    def __init__(self, chromium, chromedriver, metrics=PHONE):
+    def __init__(self, chromium, chromedriver, metrics=PHONE, flags=()):
         self.profile = tempfile.mkdtemp(prefix="tilemoor-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = chromium
         for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
                      "--disable-sync", "--user-data-dir=" + self.profile):
+            options.add_argument(flag)
+        for flag in flags:
             options.add_argument(flag)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
