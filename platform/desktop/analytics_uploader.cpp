@@ -306,8 +306,12 @@ bool AnalyticsUploader::WriteHeld() {
     std::string error;
     while (!held_.empty()) {
         const std::string& line = held_.front();
-        if (queueFd_ < 0 ? !OpenFreshQueue(&error)
-                         : !AppendAll(queueFd_, line, queueSize_, &error)) {
+        // The queue file may be made here though the recovery could not make it a moment ago
+        // (what stood at its path can go at any time); the line then goes into it at once, and
+        // is only counted as queued once it is in the file.
+        const bool written = (queueFd_ >= 0 || OpenFreshQueue(&error)) &&
+                             AppendAll(queueFd_, line, queueSize_, &error);
+        if (!written) {
             if (!writeFailing_) {
                 engine::Log::Error("Cannot write the analytics upload queue (" + error + "); " +
                                    std::to_string(held_.size()) +
@@ -320,7 +324,6 @@ bool AnalyticsUploader::WriteHeld() {
             writeRetryAt_ = SteadyNow() + writeBackoff_;
             return false;
         }
-        if (queueFd_ < 0) continue;
         queueSize_ += line.size();
         heldBytes_ -= line.size();
         ++pending_;

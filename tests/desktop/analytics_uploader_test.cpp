@@ -95,7 +95,10 @@ desktop::UploadConfig Config(const std::filesystem::path& dir, const std::string
     config.flushDelaySeconds = 30;  // each test asks for the send with Flush
     config.firstBackoffSeconds = 0.05;
     config.lastBackoffSeconds = 0.2;
-    config.timeoutSeconds = 2;
+    // The loopback collector answers at once; bounds this long keep a loaded machine's slow
+    // answer from becoming a timeout and a retry, or a quit that gives up on the queue.
+    config.timeoutSeconds = 10;
+    config.quitFlushSeconds = 10;
     return config;
 }
 
