@@ -122,6 +122,11 @@ if (typeof window === 'undefined') {
             }
         });
     };
+    // A page put in the background may be closed without another word: the whole folder is
+    // copied then (the cached tuning and the reports included, which no commit carries).
+    document.addEventListener('visibilitychange', function () {
+        if (document.visibilityState === 'hidden' && IDBFS.dbs[tilemoorDataRoot]) tilemoorSyncAll();
+    });
     Module.tilemoorPersist = function () {
         if (Module.tilemoorStorageRefused !== null) return;
         if (tilemoorSyncTimer === null) tilemoorSyncTimer = setTimeout(tilemoorSyncAll, 2000);
