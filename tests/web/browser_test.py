@@ -288,7 +288,8 @@ class BrowserTest:
         """In a browser without WebGL the game draws in software, over the same whole picture."""
         from PIL import Image, ImageChops, ImageStat
 
-        scene = "\n".join(["wait 2.5", "expect scene Home", "pref L_SEL 1", "load Home", "wait 1.5"])
+        scene = "\n".join(
+            ["wait 2.5", "expect scene Home", "pref L_SEL 1", "load Home", "wait 1.5"])
         pictures = []
         for flags in ((), ("--disable-webgl", "--disable-3d-apis")):
             browser = site_browser.PhoneBrowser(self.chromium, self.chromedriver, flags=flags)
