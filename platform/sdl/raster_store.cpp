@@ -79,8 +79,16 @@ SDL_Surface* RasterStore::Load(const std::string& sprite, std::string_view conte
                                int width) const {
     if (!enabled() || width <= 0) return nullptr;
     const std::string path = PathOf(sprite);
+    // Only a plain file is read: a pipe or a device put in its place would block or never end.
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status)) return nullptr;  // none kept
+    if (!fs::is_regular_file(status)) {
+        fs::remove_all(path, error);
+        return nullptr;
+    }
     File file{std::fopen(path.c_str(), "rb")};
-    if (!file.f) return nullptr;  // none kept
+    if (!file.f) return nullptr;
     SDL_Surface* surface = nullptr;
     auto stale = [&] {
         SDL_FreeSurface(surface);
@@ -100,7 +108,6 @@ SDL_Surface* RasterStore::Load(const std::string& sprite, std::string_view conte
         return stale();
     // The file must be exactly as long as its header says before anything is allocated for it.
     const uint64_t pixelBytes = uint64_t{header.width} * header.height * 4;
-    std::error_code error;
     const uintmax_t length = fs::file_size(path, error);
     if (error || length != sizeof header + header.nameLength + pixelBytes) return stale();
     std::string name(header.nameLength, '\0');

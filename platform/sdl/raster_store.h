@@ -6,8 +6,9 @@
 // since or made by another rasteriser is stale; a hash of the pixels finds a damaged file. A stale, damaged or foreign file is
 // removed when found and reads as none, so the caller rasterises the art and keeps the new raster.
 // Files are written whole to a temporary name and renamed over the old one, so a crash or a
-// second running game never leaves a half-written raster under the real name. A file is read only
-// after its header has said exactly how big it must be and the file is that size.
+// second running game never leaves a half-written raster under the real name. Only a plain file
+// is read (anything else in its place is removed), and only after its header has said exactly how
+// big it must be and the file is that size.
 //
 // The pixels are 32-bit RGBA (SDL_PIXELFORMAT_RGBA32), as the rasteriser makes them.
 

@@ -7,6 +7,10 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/stat.h>
+#endif
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +160,32 @@ TEST_F(RasterStoreTest, AStaleOrDamagedFileReadsAsNoneAndIsRemoved) {
         EXPECT_FALSE(fs::exists(path)) << "removed, to be made again";
     }
 }
+
+#if defined(__linux__)
+// What stands where the file should be and is no plain file (a pipe would block the start, a
+// device never end) reads as none and is taken away, so that a raster can be kept there again.
+TEST_F(RasterStoreTest, SomethingOtherThanAPlainFileReadsAsNoneAndIsReplaced) {
+    frontend::RasterStore store(folder_.string(), kMaker);
+    Surface raster(Pattern(37, 23));
+    ASSERT_TRUE(store.Save(kSprite, kContents, raster.s));
+    const std::string path = store.PathOf(kSprite);
+    for (const char* what : {"pipe", "folder", "link to a device"}) {
+        SCOPED_TRACE(what);
+        fs::remove_all(path);
+        if (std::string(what) == "pipe")
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else if (std::string(what) == "folder")
+            fs::create_directories(fs::path(path) / "inside");
+        else
+            fs::create_symlink("/dev/zero", path);
+        EXPECT_EQ(store.Load(kSprite, kContents, 37), nullptr);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        ASSERT_TRUE(store.Save(kSprite, kContents, raster.s));
+        Surface back(store.Load(kSprite, kContents, 37));
+        EXPECT_TRUE(SamePixels(raster.s, back.s));
+    }
+}
+#endif
 
 // A software renderer drawing into a surface, with a painter whose start keeps its large art
 // in the folder.
