@@ -40,6 +40,39 @@
 
 namespace tilemoor {
 
+#if defined(__EMSCRIPTEN__)
+namespace {
+
+struct PageScriptEnd {
+    int code;
+    std::string message;  // the FAIL or ERROR line, or ""
+};
+
+// Runs the page's script lines on the live world, as the headless runner would: the game
+// commands too, and what the lines may set of the outside world (network, clock, clipboard) is
+// the script's own stand-in, so the live game's services stay as they are.
+PageScriptEnd RunPageScript(engine::World& world, const std::string& assetDir,
+                            const std::string& script) {
+    headless::HeadlessAppServices scripted(TM_VERSION, engine::Application::TemporaryCachePath());
+    ScriptRunner runner(world, scripted);
+    AddGameCommands(runner, assetDir);
+    std::istringstream lines(script);
+    std::ostringstream out, err;
+    int code = 2;
+    try {
+        code = runner.Run(lines, out, err);
+    } catch (const std::exception& e) {
+        // The page plays on: the run ends as a script error would.
+        err << "ERROR: " << e.what() << "\n";
+    }
+    std::string message = err.str();
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    return {code, message};
+}
+
+}  // namespace
+#endif
+
 int RunWindow(const WindowRun& run, engine::HostScope& host) {
 #if defined(__EMSCRIPTEN__)
     TM_FRAMES_KEEP(web::BrowserAppServices, app);
@@ -92,18 +125,8 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     web::AttachWorld(&world,
                      [&world, assetDir = run.assetDir](const std::string& script,
                                                        std::function<void(int, std::string)> done) {
-                         // What the lines may set of the outside world (network, clock, clipboard) is the
-                         // script's own stand-in; the live game's services stay as they are.
-                         headless::HeadlessAppServices scripted(
-                             TM_VERSION, engine::Application::TemporaryCachePath());
-                         ScriptRunner runner(world, scripted);
-                         AddGameCommands(runner, assetDir);
-                         std::istringstream lines(script);
-                         std::ostringstream out, err;
-                         const int code = runner.Run(lines, out, err);
-                         std::string message = err.str();
-                         while (!message.empty() && message.back() == '\n') message.pop_back();
-                         done(code, message);
+                         PageScriptEnd end = RunPageScript(world, assetDir, script);
+                         done(end.code, std::move(end.message));
                      });
 #endif
     TM_FRAMES_KEEP(frontend::FrontEnd, frontEnd);
