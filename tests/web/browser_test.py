@@ -5,11 +5,12 @@ Serves a built site with a plain static server (no special headers) and opens it
 Chromium at a phone's size with touch, from a new empty profile. A new player passes the language
 popup and starts a classic game with real touch taps at the rectangles the page reports, and plays
 the lesson word; a reload keeps the stars and the word count; the browser's back is the game's back
-key; turned to landscape the game follows and taps still land; with the server stopped a reload
-still starts the game (the service worker's copy); a newer version of the site put up meanwhile is
-played from the next visit on (a new tab after the game's was closed); the home screen, drawn at 720
-x 1280, matches the desktop game's headless screenshot of the same scene; and without #automation
-the page has no window.tilemoor.
+key; a drag scrolls the theme list; turned to landscape the game follows and taps still land; with
+the server stopped a reload still starts the game (the service worker's copy); a newer version of
+the site put up meanwhile is played from the next visit on (a new tab after the game's was closed);
+the home screen, drawn at 720 x 1280, matches the desktop game's headless screenshot of the same
+scene; without #automation the page has no window.tilemoor; without WebGL the game draws the same
+picture in software; and a browser that refuses storage still plays.
 
 usage: tests/web/browser_test.py [--site DIR] [--native PROGRAM] [--out DIR]
   --site    the built site (default: build-web/site of the checkout)
@@ -164,6 +165,23 @@ class BrowserTest:
         if state != ["back", "#automation"]:
             raise CheckFailed(f"after a back the page's own history entry is not on top: {state}")
 
+    def theme_list_by_drag(self):
+        """A finger dragged along the theme list scrolls it and chooses no theme."""
+        self.tap("BtnBg")
+        self.expect("wait 1", "expect active PopupBg true")
+        before = self.browser.rect("BtnSelect0")
+        listed = self.browser.rect("ThemeList")
+        if not before or not listed:
+            raise CheckFailed(f"no rectangles for the theme list: {listed}, {before}")
+        self.browser.drag(listed["x"] + listed["width"] * 0.7, listed["y"] + listed["height"] / 2,
+                          -listed["width"] * 0.4, 0)
+        self.expect("wait 1", "expect active PopupBg true", "expect pref BG 0")
+        after = self.browser.rect("BtnSelect0")
+        if not after or before["x"] - after["x"] < listed["width"] * 0.1:
+            raise CheckFailed(f"the list did not scroll: the first theme at {before}, then {after}")
+        self.tap("BtnBgCancel")
+        self.expect("wait 1", "expect active PopupBg false")
+
     def turned_sideways(self):
         """Turned to landscape, the game follows and a tap still lands on what it aims at."""
         phone = site_browser.PHONE
@@ -312,6 +330,29 @@ class BrowserTest:
             raise CheckFailed(f"the picture without WebGL differs from the one with it: mean "
                               f"{mean:.2f} a channel at an eighth of the size (at most 6)")
 
+    def storage_refused(self):
+        """A browser that refuses storage still plays, and the game says so once."""
+        browser = site_browser.PhoneBrowser(self.chromium, self.chromedriver)
+        try:
+            browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": (
+                "Object.defineProperty(window, 'indexedDB', {value: {open() {"
+                "  throw new DOMException('refused by the test', 'SecurityError'); }}});")})
+            browser.open(self.server.url + "#automation")
+            if not isinstance(browser.first_frame_ms(), (int, float)):
+                raise CheckFailed("the game drew no first frame without storage")
+            code, message = browser.run("\n".join([
+                "wait 2.5", "expect scene Home", "pref L_SEL 1", "load Home", "wait 1.5",
+                "tap BtnPlay0", "wait 1.5", "expect scene Main"]))
+            if code != 0:
+                raise CheckFailed(f"the script ended with {code}: {message}")
+            # The game's log goes to the page's console.
+            told = [line for line in browser.console()
+                    if "The browser does not keep the player record" in line]
+            if len(told) != 1:
+                raise CheckFailed(f"the refusal was logged {len(told)} times, not once: {told}")
+        finally:
+            browser.close()
+
     # --- helpers -----------------------------------------------------------------------------
 
     def first_frame(self):
@@ -368,9 +409,9 @@ class BrowserTest:
     # --- running -----------------------------------------------------------------------------
 
     STEPS = ["first_visit", "language_by_touch", "classic_by_touch", "word_by_touch",
-             "record_kept_on_reload", "back_button", "turned_sideways", "offline_start",
-             "new_version_next_visit", "home_matches_desktop", "no_automation_without_hash",
-             "without_webgl"]
+             "record_kept_on_reload", "back_button", "theme_list_by_drag", "turned_sideways",
+             "offline_start", "new_version_next_visit", "home_matches_desktop",
+             "no_automation_without_hash", "without_webgl", "storage_refused"]
 
     def run(self):
         passed, failed = 0, 0

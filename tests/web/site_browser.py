@@ -205,6 +205,19 @@ class PhoneBrowser:
         time.sleep(0.08)  # a finger rests on the glass for a few frames
         self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
+    def drag(self, x, y, dx, dy, steps=8):
+        """One finger down at (x, y), moved by (dx, dy) in steps a frame or two apart, then up."""
+        def point(share):
+            return {"x": x + dx * share, "y": y + dy * share, "radiusX": 4, "radiusY": 4,
+                    "force": 1, "id": 1}
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point(0)]})
+        for step in range(1, steps + 1):
+            time.sleep(0.03)
+            self.cdp("Input.dispatchTouchEvent",
+                     {"type": "touchMove", "touchPoints": [point(step / steps)]})
+        time.sleep(0.03)
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
     def tap(self, name):
         """Taps the centre of the named object's rectangle; False when it has none."""
         box = self.rect(name)
