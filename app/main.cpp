@@ -135,8 +135,8 @@ std::string FilesAndEnvironmentHelp() {
          config.empty() ? Shown(config) : (config / tilemoor::kWindowFileName).string());
     line("log",
          Shown(os::DefaultStateDir()) + os::kLogFileName + " (with --data-dir: in that folder)");
-    line("cache",
-         Shown(os::DefaultCacheDir()) + " (the share picture, the last remote tuning, rasters/)");
+    line("cache", Shown(os::DefaultCacheDir()) +
+                      " (the share picture, the last remote tuning, rasters/, compose/)");
     line("assets", assets.empty() ? assetError : Shown(assets));
     text +=
         "\nEnvironment:\n"
@@ -149,6 +149,8 @@ std::string FilesAndEnvironmentHelp() {
         "                  when the machine shows no GPU or LIBGL_ALWAYS_SOFTWARE is set)\n"
         "  TILEMOOR_FRAME_LOG\n"
         "                  1: log how long the window's frames take\n"
+        "  XCOMPOSECACHE   where libX11 keeps the parsed compose table (by default compose/\n"
+        "                  in the cache folder)\n"
         "  PATH            where xdg-open, xdg-mime, systemd-run, systemctl and gdbus are found\n"
         "  SDL_*           SDL's own variables (SDL_VIDEODRIVER, SDL_AUDIODRIVER, ...)\n";
     return text;
