@@ -103,6 +103,9 @@ void WordGameManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+void WordGameManager::OnEnable() { world().TextReaderLive(true); }
+void WordGameManager::OnDisable() { world().TextReaderLive(false); }
+
 void WordGameManager::Update() { PressTypedLetters(); }
 
 // A typed letter presses the first pressable button showing it, as a tap on it would: a press

@@ -75,6 +75,9 @@ public:
 
     void Start() override;  // the game scene start
     void Update() override;
+    // While live it plays typed letters, so typing is wanted (World::textWanted).
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     // --- dealing

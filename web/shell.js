@@ -1,14 +1,16 @@
 // The page's side of the Tilemoor site. It defines the `Module` object the game's tilemoor.js
 // reads (the canvas, where the log goes, what a failed start shows), then loads the game; shows
 // the loading look until the game has drawn its first frame; turns the browser's history back
-// (a phone's back button) into the game's back key; registers the service worker that keeps the
+// (a phone's back button) into the game's back key; opens a phone's on-screen keyboard for typed
+// play on the word screen (a toggle and a text field out of sight); registers the service worker that keeps the
 // site for offline play, after the first frame so that it never slows a start; and, only when
 // the address ends in #automation, exposes the script language of the headless runner as
 // window.tilemoor for browser tests.
 //
-// The game exports tilemoor_automation_run, tilemoor_object_rect and tilemoor_back (C), and calls
-// Module.tilemoorAutomationDone(code, message) when a script given to tilemoor_automation_run
-// has ended and Module.tilemoorQuit() when the player has chosen to quit.
+// The game exports tilemoor_automation_run, tilemoor_object_rect, tilemoor_back and
+// tilemoor_type_text (C), and calls Module.tilemoorAutomationDone(code, message) when a script
+// given to tilemoor_automation_run has ended, Module.tilemoorQuit() when the player has chosen to
+// quit and Module.tilemoorTextWanted(wanted) each time typed play begins or ends.
 'use strict';
 
 (() => {
@@ -64,6 +66,7 @@
     },
     tilemoorAutomationDone: (code, text) => automationDone(code, text),
     tilemoorQuit: () => leaveGame(),
+    tilemoorTextWanted: (wanted) => textWanted(wanted),
     // Every turn of the game's main loop draws a frame, the first one included: the first turn
     // ends with the first frame on the canvas.
     postMainLoop: () => {
@@ -92,6 +95,50 @@
     entryOnTop = false;
     if (shown) Module._tilemoor_back();
     addBackEntry();
+  });
+
+  // Typing with a phone's keyboard. A phone opens it only for a text field focused from a tap, so
+  // the toggle (shown on touch screens while the game plays typed text) focuses the hidden field
+  // and a second tap closes it again. What arrives in the field goes to the game as typed text,
+  // then the field is emptied; an input method's composition (a Devanagari syllable built from
+  // several keys) goes once, when it is committed.
+  const typing = document.getElementById('typing');
+  const keysBox = document.getElementById('keys-box');
+  const keys = document.getElementById('keys');
+  let composing = false;
+  function sendTyped() {
+    const text = typing.value;
+    typing.value = '';
+    if (text && shown) Module.ccall('tilemoor_type_text', null, ['string'], [text]);
+  }
+  function textWanted(wanted) {
+    keysBox.classList.toggle('wanted', !!wanted);
+    if (!wanted && document.activeElement === typing) typing.blur();
+  }
+  typing.addEventListener('compositionstart', () => { composing = true; });
+  typing.addEventListener('compositionend', () => {
+    composing = false;
+    sendTyped();
+  });
+  typing.addEventListener('input', (event) => {
+    if (!composing && !event.isComposing) sendTyped();
+  });
+  // A hardware key in the field arrives as its text through the field; its keypress must not
+  // reach the game's own key handling too, or the letter would be played twice. Its keydown does
+  // (Escape, Enter and the focus keys act as elsewhere).
+  typing.addEventListener('keypress', (event) => event.stopPropagation());
+  typing.addEventListener('focus', () => keys.setAttribute('aria-pressed', 'true'));
+  typing.addEventListener('blur', () => {
+    keys.setAttribute('aria-pressed', 'false');
+    composing = false;
+    sendTyped();
+  });
+  // The toggle keeps the field's focus while pressed, so that its tap decides alone.
+  keys.addEventListener('pointerdown', (event) => event.preventDefault());
+  keys.addEventListener('mousedown', (event) => event.preventDefault());
+  keys.addEventListener('click', () => {
+    if (document.activeElement === typing) typing.blur();
+    else typing.focus({preventScroll: true});
   });
 
   // The quit question's yes: back to the page the player came from, past the page's own entry;

@@ -95,6 +95,13 @@ public:
     void Tap(Vec2 canvasPoint);
     void BackKey();
     void TypeText(const std::string& utf8);
+    // A component that plays typed text says while it is live (true from OnEnable, false from
+    // OnDisable), so a front end that has to open a keyboard for typing (a phone's on-screen one
+    // in a page) knows when typing is wanted.
+    void TextReaderLive(bool live);
+    bool textWanted() const { return textReaders_ > 0; }
+    // Called on the main thread each time textWanted() changes; empty to stop.
+    void SetTextWantedListener(std::function<void(bool)> listener);
     // A keyboard focus key (Tab, arrows, Enter): see ButtonFocus.
     void FocusKey(FocusMove move);
     // Clears the keyboard focus and hides its mark, where play starts afresh; the next focus key
@@ -231,6 +238,8 @@ private:
     bool backKeyDown_ = false;
     std::string typedQueue_;
     std::string typedText_;
+    int textReaders_ = 0;
+    std::function<void(bool)> textWantedListener_;
 
     mutable std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;

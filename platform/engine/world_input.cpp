@@ -5,7 +5,9 @@
 // pointer), the back key to the topmost live component that holds it, typed text to the frame's
 // readers. The rest of the world is in world.cpp.
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/widgets.h"
 #include "platform/engine/world.h"
@@ -19,6 +21,14 @@ void World::PointerMove(Vec2 p) { pointerQueue_.push_back({PointerKind::Move, p}
 void World::Wheel(Vec2 p, Vec2 delta) { pointerQueue_.push_back({PointerKind::Wheel, p, delta}); }
 void World::BackKey() { backKeyQueued_ = true; }
 void World::TypeText(const std::string& utf8) { typedQueue_ += utf8; }
+void World::TextReaderLive(bool live) {
+    const bool wanted = textWanted();
+    textReaders_ = std::max(0, textReaders_ + (live ? 1 : -1));
+    if (textWanted() != wanted && textWantedListener_) textWantedListener_(textWanted());
+}
+void World::SetTextWantedListener(std::function<void(bool)> listener) {
+    textWantedListener_ = std::move(listener);
+}
 void World::FocusKey(FocusMove move) { focusQueue_.push_back(move); }
 void World::PointerHover(Vec2 p) { hover_ = p; }
 void World::PointerLeave() { hover_.reset(); }

@@ -4,7 +4,7 @@
 # on the real file system. Included by app/CMakeLists.txt.
 
 # The functions the page calls (platform/web/page.cpp), kept by the linker.
-set(web_exports _main _tilemoor_back _tilemoor_object_rect _tilemoor_automation_run
+set(web_exports _main _tilemoor_back _tilemoor_type_text _tilemoor_object_rect _tilemoor_automation_run
                 _tilemoor_storage_failed)
 list(JOIN web_exports "," web_exports)
 # Opening audio needs the library functions of library_functions.json (SDL's audio code calls

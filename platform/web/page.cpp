@@ -26,9 +26,21 @@ void FinishAutomation(int code, std::string message) {
 }
 }  // namespace
 
+// Whether the game plays typed text now, for the page: it offers the phone's keyboard only then.
+void TellTextWanted(bool wanted) {
+    EM_ASM(
+        {
+            if (Module.tilemoorTextWanted) Module.tilemoorTextWanted(!!$0);
+        },
+        wanted);
+}
+
 void AttachWorld(engine::World* world, AutomationRunner automation) {
+    if (g_world && g_world != world) g_world->SetTextWantedListener({});
     g_world = world;
     g_automation = world ? std::move(automation) : AutomationRunner();
+    if (world) world->SetTextWantedListener(TellTextWanted);
+    TellTextWanted(world && world->textWanted());
 }
 
 std::string ObjectRectText(const engine::World& world, const std::string& path, double cssWidth,
@@ -56,6 +68,13 @@ extern "C" {
 // The back key, from the page (the browser's history back).
 EMSCRIPTEN_KEEPALIVE void tilemoor_back(void) {
     if (engine::World* world = web::g_world) world->Post([world] { world->BackKey(); });
+}
+
+// Text typed in the page (the phone's on-screen keyboard), played as the desktop's typed text.
+EMSCRIPTEN_KEEPALIVE void tilemoor_type_text(const char* utf8) {
+    if (!utf8 || !*utf8) return;
+    if (engine::World* world = web::g_world)
+        world->Post([world, text = std::string(utf8)] { world->TypeText(text); });
 }
 
 // The rectangle of the object named `name` in CSS pixels of the canvas element, or "".

@@ -1,8 +1,8 @@
 #pragma once
 // What the page reaches of the live game through the functions the program exports to it
-// (tilemoor_back, tilemoor_object_rect, tilemoor_automation_run): the world they act on, set by
-// the program for as long as that world runs. Each call's work runs between frames, through the
-// world's main-thread queue, which also wakes a loop at rest.
+// (tilemoor_back, tilemoor_type_text, tilemoor_object_rect, tilemoor_automation_run): the world
+// they act on, set by the program for as long as that world runs. Each call's work runs between
+// frames, through the world's main-thread queue, which also wakes a loop at rest.
 
 #include <functional>
 #include <string>
@@ -16,7 +16,8 @@ namespace web {
 using AutomationRunner =
     std::function<void(const std::string& script, std::function<void(int, std::string)> done)>;
 
-// The world the page's calls act on, and the runner of its automation; null and {} detach.
+// The world the page's calls act on, and the runner of its automation; null and {} detach. The
+// page hears from then on whether that world wants typed text (Module.tilemoorTextWanted).
 void AttachWorld(engine::World* world, AutomationRunner automation = {});
 
 // The rectangle of the one active object named `path` (a name path as the script language takes

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/engine/input.h"
 #include "platform/engine/scroll_view.h"
@@ -242,4 +243,41 @@ TEST_F(BackKeyHolder, TheTopmostLiveHolderTakesTheKeyAndNothingBeneathSeesIt) {
         EXPECT_EQ(lower->taken, c.lowerTaken);
         EXPECT_EQ(upper->taken, c.upperTaken);
     }
+}
+
+// A component that plays typed text while it is live.
+class TextReader : public engine::Component {
+public:
+    void OnEnable() override { world().TextReaderLive(true); }
+    void OnDisable() override { world().TextReaderLive(false); }
+};
+
+TEST_F(WorldTest, TypingIsWantedWhileAnyTextReaderIsLiveAndTheListenerHearsEachChange) {
+    std::vector<bool> heard;
+    world->SetTextWantedListener([&heard](bool wanted) { heard.push_back(wanted); });
+    GameObject* first = nullptr;
+    GameObject* second = nullptr;
+    LoadScene("Typing", [&](World& w) {
+        first = &w.Create("First");
+        first->AddComponent<TextReader>();
+        second = &w.Create("Second");
+        second->AddComponent<TextReader>();
+    });
+    EXPECT_TRUE(world->textWanted());
+    EXPECT_EQ(heard, std::vector<bool>{true});
+    first->SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(world->textWanted()) << "the second reader is still live";
+    second->SetActive(false);
+    Frames(1);
+    EXPECT_FALSE(world->textWanted());
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    second->SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(world->textWanted());
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
+    // A scene without readers replaces it: their OnDisable ends the want.
+    LoadScene("Empty", [](World& w) { w.Create("Nothing"); });
+    EXPECT_FALSE(world->textWanted());
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true, false}));
 }

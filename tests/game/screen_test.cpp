@@ -121,4 +121,15 @@ TEST_F(GameTest, TypedLettersPressTheButtonsAsTapsWould) {
     EXPECT_EQ(game().textQus[0]->text, "W");
 }
 
+// The word screen wants typing; the home screen does not (a page opens the phone's keyboard
+// only while it is wanted).
+TEST_F(GameTest, TypingIsWantedOnTheWordScreenOnly) {
+    Run("load Home\nframes 2\n");
+    EXPECT_FALSE(world->textWanted());
+    StartEnglish();
+    EXPECT_TRUE(world->textWanted());
+    Run("load Home\nframes 2\n");
+    EXPECT_FALSE(world->textWanted());
+}
+
 }  // namespace

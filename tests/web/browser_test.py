@@ -10,7 +10,8 @@ the server stopped a reload still starts the game (the service worker's copy); a
 the site put up meanwhile is played from the next visit on (a new tab after the game's was closed);
 the home screen, drawn at 720 x 1280, matches the desktop game's headless screenshot of the same
 scene; without #automation the page has no window.tilemoor; without WebGL the game draws the same
-picture in software; and a browser that refuses storage still plays.
+picture in software; a browser that refuses storage still plays; and on the word screen the
+toggle opens the phone's keyboard, whose typed (and composed) text plays the word.
 
 usage: tests/web/browser_test.py [--site DIR] [--native PROGRAM] [--out DIR]
   --site    the built site (default: build-web/site of the checkout)
@@ -353,6 +354,90 @@ class BrowserTest:
         finally:
             browser.close()
 
+    def typed_on_phone_keyboard(self):
+        """On a touch screen the word screen offers the phone's keyboard; what it types plays."""
+        browser = site_browser.PhoneBrowser(self.chromium, self.chromedriver)
+        try:
+            browser.open(self.server.url + "#automation")
+            browser.first_frame_ms()
+
+            def run(*lines):
+                code, message = browser.run("\n".join(lines))
+                if code != 0:
+                    raise CheckFailed(f"the script ended with {code}: {message}")
+
+            def state():
+                return browser.driver.execute_script(
+                    "const keys = document.getElementById('keys');"
+                    "const box = keys.getBoundingClientRect();"
+                    "return {shown: box.width > 0 && box.height > 0,"
+                    "        rect: {x: box.left, y: box.top, width: box.width, height: box.height},"
+                    "        focused: document.activeElement === document.getElementById('typing'),"
+                    "        value: document.getElementById('typing').value,"
+                    "        pressed: keys.getAttribute('aria-pressed'),"
+                    "        scrolled: [scrollX, scrollY]};")
+
+            def tap_toggle():
+                browser.touch(toggle["x"] + toggle["width"] / 2,
+                              toggle["y"] + toggle["height"] / 2)
+                time.sleep(0.2)  # the tap's click, a task after the finger is lifted
+
+            run("wait 2.5", "expect scene Home", "pref L_SEL 1", "pref LANG 1", "load Home",
+                "wait 1.5")
+            if state()["shown"]:
+                raise CheckFailed("the keyboard toggle shows on the home screen")
+            browser.tap("BtnPlay0")
+            run("wait 1.5", "expect scene Main", "expect active hand true")
+            seen = state()
+            if not seen["shown"]:
+                raise CheckFailed("no keyboard toggle on the word screen of a touch screen")
+            with open(os.path.join(self.out, "phone_keyboard_toggle.png"), "wb") as file:
+                file.write(browser.screenshot_png())
+            toggle = seen["rect"]
+            for name in ("BtnBack", "StarPanel", "buttonAns0", "textQus0"):
+                other = browser.rect(name)
+                if not other:
+                    raise CheckFailed(f"the page reports no rectangle for {name}")
+                if (toggle["x"] < other["x"] + other["width"]
+                        and other["x"] < toggle["x"] + toggle["width"]
+                        and toggle["y"] < other["y"] + other["height"]
+                        and other["y"] < toggle["y"] + toggle["height"]):
+                    raise CheckFailed(f"the keyboard toggle {toggle} covers {name} {other}")
+            tap_toggle()
+            seen = state()
+            if not seen["focused"] or seen["pressed"] != "true" or seen["scrolled"] != [0, 0]:
+                raise CheckFailed(f"a tap on the toggle did not focus the text field: {seen}")
+            # An input method's composition plays nothing until it is committed, then once.
+            browser.cdp("Input.imeSetComposition",
+                        {"text": "w", "selectionStart": 1, "selectionEnd": 1})
+            browser.cdp("Input.imeSetComposition",
+                        {"text": "wo", "selectionStart": 2, "selectionEnd": 2})
+            run("frames 3", "expect text textQus0 \"\"")
+            browser.cdp("Input.insertText", {"text": "wo"})
+            run("frames 3", "expect text textQus0 \"W\"", "expect text textQus1 \"O\"",
+                "expect text textQus2 \"\"")
+            for letter in "rd":
+                browser.cdp("Input.insertText", {"text": letter})
+                run("frames 3")
+            run("wait 1.2", "expect pref WORD_COUNT_ENGLISH 1", "expect pref STAR 8")
+            seen = state()
+            if seen["value"] != "" or not seen["focused"]:
+                raise CheckFailed(f"the text field after typing: {seen}")
+            # A second tap closes the keyboard; leaving the word screen closes it too.
+            tap_toggle()
+            seen = state()
+            if seen["focused"] or seen["pressed"] != "false":
+                raise CheckFailed(f"a second tap on the toggle left the field focused: {seen}")
+            tap_toggle()
+            if not state()["focused"]:
+                raise CheckFailed("a third tap on the toggle did not focus the field again")
+            run("load Home", "wait 1.5", "expect scene Home")
+            seen = state()
+            if seen["focused"] or seen["shown"]:
+                raise CheckFailed(f"the keyboard stayed after the word screen was left: {seen}")
+        finally:
+            browser.close()
+
     # --- helpers -----------------------------------------------------------------------------
 
     def first_frame(self):
@@ -411,7 +496,8 @@ class BrowserTest:
     STEPS = ["first_visit", "language_by_touch", "classic_by_touch", "word_by_touch",
              "record_kept_on_reload", "back_button", "theme_list_by_drag", "turned_sideways",
              "offline_start", "new_version_next_visit", "home_matches_desktop",
-             "no_automation_without_hash", "without_webgl", "storage_refused"]
+             "no_automation_without_hash", "without_webgl", "storage_refused",
+             "typed_on_phone_keyboard"]
 
     def run(self):
         passed, failed = 0, 0
