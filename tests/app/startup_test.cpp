@@ -179,8 +179,11 @@ class VirtualDisplay {
 public:
     VirtualDisplay() {
         if (!fs::exists("/usr/bin/Xvfb")) return;
-        server_.emplace(
-            std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp"});
+        // -noreset: a server resets whenever its last client leaves, and each look for the
+        // dialogs is a client that comes and goes; a dialog that connected during such a reset
+        // was refused, and its game ended without showing it (most often on a loaded machine).
+        server_.emplace(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten",
+                                                 "tcp", "-noreset"});
         // The server prints its display number alone on a line once it takes clients.
         while (name_.empty() && server_->Read()) {
             std::istringstream lines(server_->output());
