@@ -25,6 +25,8 @@ void Ads::Awake() {
 
 void Ads::OnDestroy() {
     DetachRewardHandlers();
+    // The toast goes with the world that showed it, so a later world starts with none.
+    if (instance == this) lastToast_.clear();
     engine::ReleaseSingleInstance(instance, *this);
 }
 

@@ -93,7 +93,7 @@ public:
     // then set for good, with the seven handlers attached to it.
     engine::RewardedVideoAd* reward = nullptr;
 
-    // The text of the latest toast shown, for the automation.
+    // The text of the latest toast shown in this world, for the automation; empty before any.
     static const std::string& LastToast() { return lastToast_; }
 
 private:
