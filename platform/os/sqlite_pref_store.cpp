@@ -554,6 +554,45 @@ int32_t SqlitePrefStore::GetInt(const std::string& key) const {
 
 bool SqlitePrefStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
 
+bool SqlitePrefStore::FileVanished() const {
+    int moved = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+        return false;
+    std::error_code ec;
+    return !std::filesystem::exists(file_, ec) && !ec;
+}
+
+bool SqlitePrefStore::MakeFileAgain() {
+    const char* failure = "Preference database ";
+    std::string error;
+    Attempt attempt;
+    if (EnsureDirectory(file_.parent_path(), &error)) {
+        TryOpen(file_, attempt);
+        if (attempt.outcome != Outcome::Opened) error = attempt.reason;
+    }
+    if (attempt.outcome != Outcome::Opened) {
+        if (attempt.db != nullptr) Abandon(attempt, Outcome::Unavailable, error);
+        if (health_.problem != engine::SaveProblem::Failed) {
+            health_.problem = engine::SaveProblem::Failed;
+            engine::Log::Error(failure + file_.string() +
+                               " was removed while the game ran and cannot be made again (" +
+                               error + "); the game plays on with the values in memory and " +
+                               "stores them once it can");
+        }
+        return false;
+    }
+    sqlite3_finalize(upsert_);
+    sqlite3_close_v2(db_);
+    db_ = attempt.db;
+    upsert_ = attempt.upsert;
+    // Whatever the new file holds, this run's values are the record: all of them are owed to it.
+    for (const auto& [key, value] : values_) owed_.insert(key);
+    engine::Log::Error(failure + file_.string() +
+                       " was removed while the game ran; made it again and storing the " +
+                       std::to_string(values_.size()) + " value(s) this run holds");
+    return true;
+}
+
 int SqlitePrefStore::Upsert(const std::string& key, int32_t value) {
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(upsert_, 2, value);
@@ -568,6 +607,12 @@ void SqlitePrefStore::SetInt(const std::string& key, int32_t value) { SetInts({{
 void SqlitePrefStore::SetInts(const std::vector<engine::PrefWrite>& writes) {
     for (const engine::PrefWrite& w : writes) values_.insert_or_assign(w.key, w.value);
     if (upsert_ == nullptr || writes.empty()) return;
+    if (FileVanished() && !MakeFileAgain()) {
+        // Committing now would write into a file no one can open again: the values are owed.
+        for (const engine::PrefWrite& w : writes) owed_.insert(w.key);
+        ++health_.failedCommits;
+        return;
+    }
     // What earlier failed commits owe goes with this one, at its latest value.
     std::vector<std::string> keys(owed_.begin(), owed_.end());
     for (const engine::PrefWrite& w : writes)

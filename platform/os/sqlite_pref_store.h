@@ -24,7 +24,9 @@
 // A commit that fails (a full disk, a file that can no longer be written) changes nothing in the
 // file: its values play on in memory, are owed, and go into the next commit that succeeds; one
 // error line for a run of failures with the same cause, an info line when saving works again, and
-// Health reports it for the player's notice.
+// Health reports it for the player's notice. A file removed while the game runs (with its data
+// folder, perhaps) is made again at the next commit, which stores every value of this run, so
+// progress does not go silently into a file no one can open again.
 //
 // Main thread only, like the rest of the game.
 
@@ -75,6 +77,11 @@ public:
 
 private:
     SqlitePrefStore() = default;
+    // Whether the database file was removed (with its folder, perhaps) since it was opened.
+    bool FileVanished() const;
+    // Opens a fresh file (and folder) in the removed one's place and owes it every value in
+    // memory; false, with Health saying so, when it cannot be made.
+    bool MakeFileAgain();
     // Steps the prepared upsert once; returns SQLite's result code.
     int Upsert(const std::string& key, int32_t value);
 

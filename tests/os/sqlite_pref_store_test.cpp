@@ -406,6 +406,41 @@ TEST(SqlitePrefStore, ADiskThatFillsAndFreesLosesNothingOwed) {
     EXPECT_EQ(log.Errors().size(), 1u);
 }
 
+// A data folder removed while the game runs is made again at the next commit, with every value
+// of the run; while it cannot be made (a file in its place), the values wait in memory.
+TEST(SqlitePrefStore, ADataFolderRemovedWhileTheGameRunsIsMadeAgainWithEveryValue) {
+    TempDir root;
+    const std::filesystem::path dataDir = root.path() / "data";
+    LogCapture log;
+    auto store = SqlitePrefStore::Open(dataDir);
+    ASSERT_TRUE(store->Persistent());
+    const std::string file = store->File().string();
+    store->SetInts({{"WORD_COUNT_ENGLISH", 3}, {"STAR", 5}});
+
+    std::filesystem::remove_all(dataDir);
+    ostest::WriteFile(dataDir, "not a folder");
+    store->SetInt("STAR", 6);
+    store->SetInt("BEST", 2);
+    EXPECT_EQ(store->Health().problem, engine::SaveProblem::Failed);
+    EXPECT_EQ(store->Health().failedCommits, 2u);
+    EXPECT_EQ(log.Errors().size(), 1u) << "one line while it cannot be made";
+
+    std::filesystem::remove(dataDir);
+    store->SetInt("BG", 1);
+    EXPECT_EQ(store->Health().problem, engine::SaveProblem::None);
+    for (auto [key, value] :
+         {std::pair{"WORD_COUNT_ENGLISH", "3\n"}, {"STAR", "6\n"}, {"BEST", "2\n"}, {"BG", "1\n"}})
+        EXPECT_EQ(RunProbe({"read", file, key}), value) << key;
+
+    // Removed again, with nothing in its way: the very next commit makes it again.
+    std::filesystem::remove_all(dataDir);
+    store->SetInt("STAR", 7);
+    EXPECT_EQ(store->Health().problem, engine::SaveProblem::None);
+    EXPECT_EQ(RunProbe({"read", file, "WORD_COUNT_ENGLISH"}), "3\n");
+    EXPECT_EQ(RunProbe({"read", file, "STAR"}), "7\n");
+    EXPECT_EQ(log.Errors().size(), 3u) << "each removal is said";
+}
+
 // A record on a disk that is already full at start is read and played on; the store says the
 // disk is full, not that the file is read-only.
 TEST(SqlitePrefStore, ARecordOnAFullDiskAtStartNamesTheFullDisk) {
