@@ -224,17 +224,22 @@ void AnalyticsUploader::Enqueue(const os::StampedEvent& stamped) {
         heldBytes_ += line.size();
         held_.push_back(std::move(line));
         WriteHeld();
-        if (!sendSoon_ && pending_ > 0) {
-            sendSoon_ = true;
-            sendAt_ = SteadyNow() + config_.flushDelaySeconds;
-        }
+        ScheduleSend(config_.flushDelaySeconds);
     }
     WakeWorker();
+}
+
+void AnalyticsUploader::ScheduleSend(double delay) {
+    if (sendSoon_ || pending_ == 0) return;
+    sendSoon_ = true;
+    sendAt_ = SteadyNow() + delay;
 }
 
 void AnalyticsUploader::Flush() {
     {
         std::lock_guard lock(mutex_);
+        // Reports still in memory go as soon as a retry writes them.
+        if (pending_ == 0 && !held_.empty()) flushAsked_ = true;
         if (pending_ == 0 || failing_) return;
         sendSoon_ = true;
         sendAt_ = SteadyNow();
@@ -329,6 +334,9 @@ bool AnalyticsUploader::WriteHeld() {
         ++pending_;
         held_.pop_front();
     }
+    // Reports a retry wrote are sent like any other, and at once when a flush asked for them.
+    ScheduleSend(flushAsked_ ? 0 : config_.flushDelaySeconds);
+    flushAsked_ = false;
     if (writeFailing_) {
         engine::Log::Info(
             "The analytics upload queue can be written again; the reports kept in "

@@ -96,6 +96,8 @@ private:
     // Appends the reports kept in memory to the queue file, oldest first; false when a write
     // failed (they stay in memory and a retry is scheduled).
     bool WriteHeld();
+    // Schedules a send `delay` seconds from now unless one is already scheduled (or backing off).
+    void ScheduleSend(double delay);
     // Reads up to batchEvents complete lines after the mark; `bytes` is how far they reach.
     std::vector<std::string> ReadBatch(std::uintmax_t* bytes, size_t* lines);
     void Acknowledge(std::uintmax_t bytes, size_t lines);
@@ -122,6 +124,7 @@ private:
     double sendAt_ = 0;  // steady seconds
     double backoff_ = 0;
     bool failing_ = false;
+    bool flushAsked_ = false;       // a Flush came while every report was still in memory
     std::deque<std::string> held_;  // lines not yet written to the queue file, oldest first
     std::uintmax_t heldBytes_ = 0;
     size_t dropped_ = 0;  // reports not kept because the memory bound was reached

@@ -337,6 +337,22 @@ TEST(AnalyticsUploader, ReportsThatCannotBeQueuedWaitInMemoryUntilTheQueueCanBeW
     EXPECT_EQ(log.Errors().size(), 1u);
 }
 
+// Reports a flush asked for while they could only be kept in memory are sent once a retry
+// writes them, with no later report or flush to carry them.
+TEST(AnalyticsUploader, ReportsWrittenByARetryAreSentWithoutAnotherReport) {
+    ostest::TempDir dir;
+    Collector collector([](int) { return 200; });
+    testsupport::LogCapture log;
+    auto uploader = Start(Config(dir.path(), collector.url()));
+    BlockQueueFile(dir.path());
+    Queue(*uploader, 2);
+    EXPECT_FALSE(uploader->WaitUntilSent(0.3));
+    std::filesystem::remove_all(dir.path() / "queue.jsonl");
+    ASSERT_TRUE(collector.WaitForRequests(1));
+    EXPECT_TRUE(uploader->WaitUntilSent(10));
+    EXPECT_EQ(collector.IdCounts().size(), 2u);
+}
+
 TEST(AnalyticsUploader, AQuitWithAQueueThatCannotBeWrittenEndsInTimeAndCountsTheLoss) {
     ostest::TempDir dir;
     Collector collector([](int) { return 200; });
