@@ -1,5 +1,7 @@
 #include "app/startup_notices.h"
 
+#include <array>
+
 #include "data/constant.h"
 #include "record/user_record.h"
 #include "services/ads.h"
@@ -7,7 +9,7 @@
 namespace tilemoor {
 
 void StartupNotices::SoundTried(bool opened) {
-    if (!opened) pending.insert(pending.begin(), kNoSoundNotice);
+    if (!opened) pending.insert(pending.begin(), NoSoundNotice());
     awaitingSound = false;
 }
 
@@ -35,18 +37,36 @@ StartupNotices* AddStartupNotices(engine::World& world, std::vector<std::string>
     return &notices;
 }
 
+namespace {
+
+// Row `row` of a notice table in the player's language (0 is Hindi).
+template <size_t N>
+const std::string& InPlayersLanguage(const std::array<std::string, N>& english,
+                                     const std::array<std::string, N>& hindi, size_t row) {
+    return UserRecord::GetLang() != 0 ? english[row] : hindi[row];
+}
+
+}  // namespace
+
+std::string NoSoundNotice() {
+    return InPlayersLanguage(Constant::START_NOTICE_ENGLISH, Constant::START_NOTICE_HINDI, 0);
+}
+
+std::string RecordDamagedNotice() {
+    return InPlayersLanguage(Constant::START_NOTICE_ENGLISH, Constant::START_NOTICE_HINDI, 1);
+}
+
 std::string SaveProblemNotice(engine::SaveProblem problem) {
     size_t row = problem == engine::SaveProblem::NoSpace    ? 0
                  : problem == engine::SaveProblem::ReadOnly ? 1
                                                             : 2;
-    return UserRecord::GetLang() != 0 ? Constant::SAVE_PROBLEM_ENGLISH[row]
-                                      : Constant::SAVE_PROBLEM_HINDI[row];
+    return InPlayersLanguage(Constant::SAVE_PROBLEM_ENGLISH, Constant::SAVE_PROBLEM_HINDI, row);
 }
 
 std::vector<std::string> StartupMessages(engine::SaveProblem saving, bool recordDamaged) {
     std::vector<std::string> messages;
     if (saving != engine::SaveProblem::None) messages.push_back(SaveProblemNotice(saving));
-    if (recordDamaged) messages.push_back(kRecordDamagedNotice);
+    if (recordDamaged) messages.push_back(RecordDamagedNotice());
     return messages;
 }
 

@@ -14,8 +14,9 @@
 
 namespace tilemoor {
 
-inline constexpr const char* kNoSoundNotice = "No sound device: playing silently";
-inline constexpr const char* kRecordDamagedNotice = "Saved progress was damaged: starting afresh";
+// The start's own notices, in the player's language at the moment they are asked for.
+std::string NoSoundNotice();
+std::string RecordDamagedNotice();
 
 class StartupNotices : public engine::Component {
 public:

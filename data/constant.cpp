@@ -136,6 +136,15 @@ const std::array<std::string, 3> Constant::SAVE_PROBLEM_HINDI = {
     "प्रगति सहेजी नहीं जा सकती",
 };
 
+const std::array<std::string, 2> Constant::START_NOTICE_ENGLISH = {
+    "No sound device: playing silently",
+    "Saved progress was damaged: starting afresh",
+};
+const std::array<std::string, 2> Constant::START_NOTICE_HINDI = {
+    "ध्वनि उपकरण नहीं मिला: खेल बिना आवाज़ के चलेगा",
+    "सहेजी गई प्रगति ख़राब हो गई थी: खेल नए सिरे से शुरू हो रहा है",
+};
+
 const std::array<std::string, 2> Constant::FONT_FILES = {
     "fonts/NotoSansDevanagari-Regular.ttf",
     "fonts/Quicksand-Medium.ttf",

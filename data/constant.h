@@ -60,6 +60,9 @@ public:
     // saved game cannot be written (read-only), 2 any other failure.
     static const std::array<std::string, 3> SAVE_PROBLEM_ENGLISH;
     static const std::array<std::string, 3> SAVE_PROBLEM_HINDI;
+    // Notices of the start: no sound device, and a damaged record started afresh.
+    static const std::array<std::string, 2> START_NOTICE_ENGLISH;
+    static const std::array<std::string, 2> START_NOTICE_HINDI;
 
     // Font files, relative to the asset folder, indexed by the language flag (0 Hindi, 1 English).
     static const std::array<std::string, 2> FONT_FILES;

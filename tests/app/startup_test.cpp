@@ -150,8 +150,8 @@ TEST(Startup, ADamagedRecordStartsAfreshAndThePlayerIsToldOnce) {
         record.write("this is no database at all", 26);
     }
     auto damaged = play(
-        "load Home\nwait 0.5\nexpect toast \"Saved progress was damaged: starting "
-        "afresh\"\nexpect pref STAR 5\n");
+        "load Home\nwait 0.5\nexpect toast \"सहेजी गई प्रगति ख़राब हो गई थी: खेल नए सिरे से शुरू "
+        "हो रहा है\"\nexpect pref STAR 5\n");  // the fresh record's language, Hindi
     EXPECT_EQ(damaged.code, 0) << damaged.output;
     int setAside = 0;
     for (const auto& entry : fs::directory_iterator(data))

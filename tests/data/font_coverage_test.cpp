@@ -97,6 +97,7 @@ TEST(FontCoverageTest, HindiFontShapesEveryHindiUnitAndCaption) {
     ExpectCaptionsShape(font, Constant::MAIN_HINDI, "MAIN_HINDI");
     EXPECT_EQ(font.Fault(Constant::FINISH_HINDI), "");
     ExpectCaptionsShape(font, Constant::SAVE_PROBLEM_HINDI, "SAVE_PROBLEM_HINDI");
+    ExpectCaptionsShape(font, Constant::START_NOTICE_HINDI, "START_NOTICE_HINDI");
 }
 
 TEST(FontCoverageTest, EnglishFontShapesEveryEnglishEntryAndCaption) {
@@ -108,6 +109,7 @@ TEST(FontCoverageTest, EnglishFontShapesEveryEnglishEntryAndCaption) {
     ExpectCaptionsShape(font, Constant::MAIN_ENGLISH, "MAIN_ENGLISH");
     EXPECT_EQ(font.Fault(Constant::FINISH_ENGLISH), "");
     ExpectCaptionsShape(font, Constant::SAVE_PROBLEM_ENGLISH, "SAVE_PROBLEM_ENGLISH");
+    ExpectCaptionsShape(font, Constant::START_NOTICE_ENGLISH, "START_NOTICE_ENGLISH");
 }
 
 TEST(FontCoverageTest, EachScriptOfEveryMeaningShapesWithItsFont) {

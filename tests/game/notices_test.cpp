@@ -13,17 +13,18 @@
 namespace {
 
 // A notice of the start other than the sound device's.
-const std::string kNoProgressNotice = tilemoor::Constant::SAVE_PROBLEM_ENGLISH[2];
+const std::string& kNoProgressNotice = tilemoor::Constant::SAVE_PROBLEM_ENGLISH[2];
+const std::string& kNoSoundNotice = tilemoor::Constant::START_NOTICE_ENGLISH[0];
 
 TEST_F(GameTest, StartupNoticesAreToastedOnceEachInTurn) {
-    tilemoor::AddStartupNotices(*world, {tilemoor::kNoSoundNotice, kNoProgressNotice});
+    tilemoor::AddStartupNotices(*world, {kNoSoundNotice, kNoProgressNotice});
     StartEnglish();
-    Run(std::string("expect toast \"") + tilemoor::kNoSoundNotice +
+    Run(std::string("expect toast \"") + kNoSoundNotice +
         "\"\n"
         "expect active Toast true\n"
         "wait 1.9\n"
         "expect toast \"" +
-        tilemoor::kNoSoundNotice +
+        kNoSoundNotice +
         "\"\n"
         "wait 0.2\n"
         "expect toast \"" +
@@ -48,7 +49,7 @@ TEST_F(GameTest, StartupNoticesWaitForTheSoundDeviceAndPutItsNoticeFirst) {
         StartEnglish();
         Run("wait 2.5\nexpect active Toast false\n");
         notices->SoundTried(opened);
-        const std::string first = opened ? kNoProgressNotice : tilemoor::kNoSoundNotice;
+        const std::string first = opened ? kNoProgressNotice : kNoSoundNotice;
         Run("wait 0.1\nexpect toast \"" + first + "\"\nexpect active Toast true\n");
         if (!opened) Run(std::string("wait 2.1\nexpect toast \"") + kNoProgressNotice + "\"\n");
         Run("wait 2.1\nexpect active Toast false\n");
@@ -121,10 +122,13 @@ TEST_F(GameTest, TheStartupNoticeNamesWhyProgressIsNotKept) {
     store.SetInt("LANG", 1);
     EXPECT_EQ(tilemoor::StartupMessages(engine::SaveProblem::NoSpace, true),
               (std::vector<std::string>{Constant::SAVE_PROBLEM_ENGLISH[0],
-                                        tilemoor::kRecordDamagedNotice}));
+                                        Constant::START_NOTICE_ENGLISH[1]}));
+    EXPECT_EQ(tilemoor::NoSoundNotice(), Constant::START_NOTICE_ENGLISH[0]);
     store.SetInt("LANG", 0);
-    EXPECT_EQ(tilemoor::StartupMessages(engine::SaveProblem::ReadOnly, false),
-              std::vector<std::string>{Constant::SAVE_PROBLEM_HINDI[1]});
+    EXPECT_EQ(tilemoor::StartupMessages(engine::SaveProblem::ReadOnly, true),
+              (std::vector<std::string>{Constant::SAVE_PROBLEM_HINDI[1],
+                                        Constant::START_NOTICE_HINDI[1]}));
+    EXPECT_EQ(tilemoor::NoSoundNotice(), Constant::START_NOTICE_HINDI[0]);
 }
 
 }  // namespace
