@@ -36,58 +36,6 @@ bool EndsWithNoCase(const std::string& s, std::string_view suffix) {
     return true;
 }
 
-// The value of attribute `name` inside the tag text, or empty.
-std::string_view Attribute(std::string_view tag, std::string_view name) {
-    size_t pos = 0;
-    while ((pos = tag.find(name, pos)) != std::string_view::npos) {
-        bool startsWord = pos > 0 && std::isspace(static_cast<unsigned char>(tag[pos - 1]));
-        size_t after = pos + name.size();
-        while (after < tag.size() && std::isspace(static_cast<unsigned char>(tag[after]))) ++after;
-        if (startsWord && after < tag.size() && tag[after] == '=') {
-            size_t q = after + 1;
-            while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
-            if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
-                size_t end = tag.find(tag[q], q + 1);
-                if (end != std::string_view::npos) return tag.substr(q + 1, end - q - 1);
-            }
-            return {};
-        }
-        pos = after;
-    }
-    return {};
-}
-
-// A length in px or without unit; false for other units.
-bool ParseLength(std::string_view v, float& out) {
-    std::string s(v);
-    char* end = nullptr;
-    out = std::strtof(s.c_str(), &end);
-    if (end == s.c_str() || !(out > 0)) return false;
-    std::string_view rest(end);
-    return rest.empty() || rest == "px";
-}
-
-}  // namespace
-
-namespace {
-// The view box of the root element: its viewBox, else 0 0 width height.
-bool SvgViewBox(std::string_view tag, float box[4]) {
-    std::string text(Attribute(tag, "viewBox"));
-    for (char& c : text)
-        if (c == ',') c = ' ';
-    const char* p = text.c_str();
-    bool ok = true;
-    for (int i = 0; i < 4 && ok; ++i) {
-        char* end = nullptr;
-        box[i] = std::strtof(p, &end);
-        ok = end != p;
-        p = end;
-    }
-    if (ok && box[2] > 0 && box[3] > 0) return true;
-    box[0] = box[1] = 0;
-    return ParseLength(Attribute(tag, "width"), box[2]) &&
-           ParseLength(Attribute(tag, "height"), box[3]);
-}
 }  // namespace
 
 void TurnedBounds(float width, float height, float degrees, int& outWidth, int& outHeight) {
@@ -128,33 +76,6 @@ std::string TurnSvg(const std::string& svgText, float width, float height, float
                        num(height / box[3]) + ") translate(" + num(-(box[0] + box[2] / 2)) + " " +
                        num(-(box[1] + box[3] / 2)) + ")\">";
     return head + svgText.substr(close + 1, end - close - 1) + "</g></svg>";
-}
-
-bool SvgDeclaredSize(const std::string& svgText, engine::Vec2& size) {
-    size_t open = svgText.find("<svg");
-    if (open == std::string::npos) return false;
-    size_t close = svgText.find('>', open);
-    if (close == std::string::npos) return false;
-    std::string_view tag(svgText.data() + open, close - open);
-    float w = 0, h = 0;
-    if (ParseLength(Attribute(tag, "width"), w) && ParseLength(Attribute(tag, "height"), h)) {
-        size = {w, h};
-        return true;
-    }
-    std::string box(Attribute(tag, "viewBox"));
-    for (char& c : box)
-        if (c == ',') c = ' ';
-    float v[4];
-    const char* p = box.c_str();
-    for (float& x : v) {
-        char* end = nullptr;
-        x = std::strtof(p, &end);
-        if (end == p) return false;
-        p = end;
-    }
-    if (!(v[2] > 0 && v[3] > 0)) return false;
-    size = {v[2], v[3]};
-    return true;
 }
 
 bool IsOpaque(SDL_Surface* surface) {
@@ -218,43 +139,6 @@ SDL_Rect OpaqueCore(SDL_Surface* surface) {
     return core;
 }
 
-namespace {
-// A length attribute that the rasteriser reads as a positive size: a positive number in any unit
-// but a percentage (of nothing, on the root element).
-bool PositiveLength(std::string_view v) {
-    std::string s(v);
-    char* end = nullptr;
-    float value = std::strtof(s.c_str(), &end);
-    return end != s.c_str() && value > 0 && std::isfinite(value) &&
-           std::string_view(end).find('%') == std::string_view::npos;
-}
-
-// True when the document's root element gives it a size (a view box, or a width and a height).
-// The rasteriser keeps the parse of a document without one (16 to 48 bytes each time) when it
-// refuses it, so such a document is refused before it is handed over.
-bool SvgHasSize(const std::string& svgText) {
-    size_t open = svgText.find("<svg");
-    size_t close = open == std::string::npos ? open : svgText.find('>', open);
-    if (close == std::string::npos) return false;
-    std::string_view tag(svgText.data() + open, close - open);
-    float box[4];
-    return SvgViewBox(tag, box) ||
-           (PositiveLength(Attribute(tag, "width")) && PositiveLength(Attribute(tag, "height")));
-}
-}  // namespace
-
-SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {
-    if (!SvgHasSize(svgText)) {
-        SDL_SetError("not an SVG document with a size or a view box");
-        return nullptr;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), static_cast<int>(svgText.size()));
-    if (!rw) return nullptr;
-    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
-    SDL_RWclose(rw);
-    return surface;
-}
-
 unsigned UsableCores() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     return 1;  // the web build has no threads: the calling thread makes every band
@@ -275,103 +159,6 @@ int RasterBands(int width, int height, unsigned cores) {
     constexpr int kMinRows = 32, kMaxBands = 8;
     if (cores < 3 || static_cast<long>(width) * height < kLargeRaster) return 1;
     return std::clamp(height / kMinRows, 1, std::min(static_cast<int>(cores), kMaxBands));
-}
-
-namespace {
-// The view box of a document whose raster a band can reproduce: one with a view box and no size
-// or aspect rule of its own, so that the rasteriser maps the view box onto the raster alone.
-bool BandableViewBox(const std::string& svgText, float box[4]) {
-    size_t open = svgText.find("<svg");
-    size_t close = open == std::string::npos ? open : svgText.find('>', open);
-    if (close == std::string::npos) return false;
-    std::string_view tag(svgText.data() + open, close - open);
-    if (Attribute(tag, "viewBox").empty() || !Attribute(tag, "preserveAspectRatio").empty() ||
-        !SvgViewBox(tag, box))
-        return false;
-    float length = 0;
-    for (auto [name, size] : {std::pair{"width", box[2]}, std::pair{"height", box[3]}}) {
-        std::string_view value = Attribute(tag, name);
-        if (!value.empty() && !(ParseLength(value, length) && length == size)) return false;
-    }
-    return true;
-}
-}  // namespace
-
-SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int bands) {
-    float box[4];
-    if (bands <= 1 || width <= 0 || !BandableViewBox(svgText, box))
-        return RasterizeSvg(svgText, width, 0);
-    // The scale and size SDL_image gives a raster `width` pixels wide, in its float arithmetic.
-    const float scale = static_cast<float>(width) / box[2];
-    const float pictureWidth = box[2] * scale, pictureHeight = box[3] * scale;
-    if (!(pictureWidth <= 1 << 16) || !(pictureHeight <= 1 << 16))
-        return RasterizeSvg(svgText, width, 0);  // far past any texture: let it fail its own way
-    const int rows = static_cast<int>(std::ceil(pictureHeight));
-    const int columns = static_cast<int>(std::ceil(pictureWidth));
-    bands = std::min(bands, rows);
-    SDL_Surface* whole =
-        SDL_CreateRGBSurfaceWithFormat(0, columns, rows, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!whole) return nullptr;
-    // The rasteriser fills a transparent pixel with the colour of its neighbours up to two rows
-    // above and one below (it skips the first row), so each band is rasterised with those rows
-    // around it and only its own rows are kept.
-    auto rasterBand = [&](int band, std::string& error) {
-        const int top = rows * band / bands, bottom = rows * (band + 1) / bands;
-        const int from = std::max(0, top - 2), to = std::min(rows, bottom + 1);
-        const SDL_Rect part{0, from, columns, to - from};
-        int turnedWidth = 0, turnedHeight = 0;
-        std::string svg =
-            TurnSvg(svgText, pictureWidth, pictureHeight, 0, turnedWidth, turnedHeight, &part);
-        SDL_Surface* s = svg.empty() ? nullptr : RasterizeSvg(svg, part.w, part.h);
-        if (!s || s->w != part.w || s->h != part.h || s->format->format != whole->format->format) {
-            error = s ? "a band came out the wrong size" : IMG_GetError();
-            SDL_FreeSurface(s);
-            return false;
-        }
-        for (int y = top; y < bottom; ++y)
-            std::memcpy(static_cast<Uint8*>(whole->pixels) + y * whole->pitch,
-                        static_cast<const Uint8*>(s->pixels) + (y - from) * s->pitch,
-                        static_cast<size_t>(columns) * 4);
-        SDL_FreeSurface(s);
-        return true;
-    };
-    // Each thread takes the next band until none is left, the lowest first (art is usually
-    // busiest near the ground), so a helper that starts late leaves its bands to the others.
-    std::vector<std::string> errors(bands);
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
-    auto work = [&] {
-        for (int k; !failed && (k = next++) < bands;)
-            if (!rasterBand(bands - 1 - k, errors[bands - 1 - k])) failed = true;
-    };
-    {
-        // Joins its threads when it goes, as std::jthread would (which not every standard
-        // library has).
-        struct Helpers {
-            std::vector<std::thread> threads;
-            ~Helpers() {
-                for (std::thread& thread : threads) thread.join();
-            }
-        } helpers;
-        for (int i = 1; i < bands; ++i) {
-            try {
-                helpers.threads.emplace_back([&] {
-                    work();
-                    SDL_TLSCleanup();  // SDL keeps its error text per thread
-                });
-            } catch (const std::system_error&) {
-                break;  // no more threads: this one and those started do all the bands
-            }
-        }
-        work();
-    }  // the helpers are joined here
-    if (failed) {
-        SDL_FreeSurface(whole);
-        auto error = std::find_if(errors.begin(), errors.end(), [](auto& e) { return !e.empty(); });
-        IMG_SetError("%s", error == errors.end() ? "a band failed" : error->c_str());
-        return nullptr;
-    }
-    return whole;
 }
 
 void ReturnFreedMemory() {
@@ -427,11 +214,10 @@ SpritePainter::Source* SpritePainter::Load(const std::string& sprite) {
     }
     src.svg = EndsWithNoCase(sprite, ".svg");
     if (src.svg) {
-        if (!SvgDeclaredSize(src.bytes, src.natural)) {
-            // No declared size: let the rasteriser tell us the one it uses.
-            SDL_Surface* s = RasterizeSvg(src.bytes, 0, 0);
-            if (s) src.natural = {static_cast<float>(s->w), static_cast<float>(s->h)};
-            SDL_FreeSurface(s);
+        if (!SvgDeclaredSize(src.bytes, src.natural.x, src.natural.y)) {
+            // No size in pixels: the parser's own (other units converted at 96 per inch).
+            if (auto document = documents_.Get(sprite, src.bytes))
+                src.natural = {document->width(), document->height()};
         }
     } else {
         SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
@@ -497,7 +283,9 @@ SDL_Surface* SpritePainter::Rasterize(const std::string& sprite, const Source& s
         store_ && framesEnded_ == 0 && static_cast<long>(width) * height >= kLargeRaster;
     if (keep)
         if (SDL_Surface* kept = store_->Load(sprite, src.bytes, width)) return kept;
-    SDL_Surface* raster = RasterizeSvgInBands(src.bytes, width, RasterBands(width, height, cores_));
+    auto document = documents_.Get(sprite, src.bytes);
+    SDL_Surface* raster =
+        document ? document->RasterizeInBands(width, RasterBands(width, height, cores_)) : nullptr;
     if (static_cast<long>(width) * height >= kLargeRaster) trimAfterFrames_ = 2;
     if (raster && keep) {
         // Shared, not copied: the upload frees its hold and the write frees this one.
@@ -508,10 +296,7 @@ SDL_Surface* SpritePainter::Rasterize(const std::string& sprite, const Source& s
 }
 
 void SpritePainter::KeepStartRasters(const std::string& folder) {
-    const SDL_version* v = IMG_Linked_Version();
-    store_ = std::make_unique<RasterStore>(folder, static_cast<uint32_t>(v->major) << 16 |
-                                                       static_cast<uint32_t>(v->minor) << 8 |
-                                                       static_cast<uint32_t>(v->patch));
+    store_ = std::make_unique<RasterStore>(folder, kSvgRasterMaker);
 }
 
 bool SpritePainter::PlaceTurned(const std::string& sprite, int width, int height, float degrees,

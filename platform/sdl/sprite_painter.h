@@ -1,7 +1,7 @@
 #pragma once
-// Pictures for images and sprite renderers. SVG art is rasterised by SDL_image at the device size
-// it is drawn at, so it stays sharp at any window size; bitmaps (PNG) are decoded once and scaled.
-// Plain rounded rectangles are rasterised from a generated SVG, white, to be tinted when drawn.
+// Pictures for images and sprite renderers. SVG art is parsed once (SvgDocument) and rasterised
+// at the device size it is drawn at, so it stays sharp at any window size; bitmaps (PNG) are
+// decoded once and scaled. Plain rounded rectangles are rasterised from a generated SVG, white, to be tinted when drawn.
 // File contents stay in memory; textures live in the shared bounded cache. A sprite that cannot
 // be read or decoded is reported once and then skipped.
 
@@ -15,6 +15,7 @@
 #include "platform/engine/math.h"
 #include "platform/sdl/assets.h"
 #include "platform/sdl/raster_store.h"
+#include "platform/sdl/svg_document.h"
 #include "platform/sdl/texture_cache.h"
 #include "platform/sdl/turn_raster.h"
 
@@ -100,6 +101,7 @@ private:
     int maxTexture_ = 8192;
     unsigned cores_ = 1;  // for splitting large rasters into bands
     std::unordered_map<std::string, Source> sources_;
+    SvgDocumentCache documents_;          // the parses of SVG sources, each made once
     std::unique_ptr<RasterStore> store_;  // the start's rasters, from KeepStartRasters
     int framesEnded_ = 0;
     // Buffers kept from call to call (cache keys, the hidden part of a turn).
@@ -139,17 +141,6 @@ bool IsOpaque(SDL_Surface* surface);
 // it has no alpha; none when its middle pixel is not opaque or it is not 32 bits a pixel).
 SDL_Rect OpaqueCore(SDL_Surface* surface);
 
-// Rasterises SVG text at a size (SDL_image keeps its aspect: the result fits the box; a zero
-// height scales by the width alone). Null on failure.
-SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height);
-
-// The same raster as RasterizeSvg(svgText, width, 0), made in `bands` horizontal bands that are
-// rasterised at the same time, each on its own thread (the calling one among them), and joined.
-// Every thread has ended when it returns. Null on failure of any band, with the error set as for
-// one pass. A document whose bands could differ from one pass (no view box, or a size or aspect
-// rule of its own) and `bands` <= 1 are rasterised in one pass.
-SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int bands);
-
 // Gives the system back the memory freed in the process's heaps that the allocator would keep
 // (where the C library can; otherwise nothing).
 void ReturnFreedMemory();
@@ -172,9 +163,5 @@ void TurnedBounds(float width, float height, float degrees, int& outWidth, int& 
 // canvas; unturned, it starts at the canvas's top-left corner, as a plain raster of it does.
 std::string TurnSvg(const std::string& svgText, float width, float height, float degrees,
                     int& outWidth, int& outHeight, const SDL_Rect* part = nullptr);
-
-// The width and height an SVG document declares (width/height in px or unitless, else its
-// viewBox); false when it declares neither.
-bool SvgDeclaredSize(const std::string& svgText, engine::Vec2& size);
 
 }  // namespace frontend

@@ -4,7 +4,6 @@
 // the kept raster, while a damaged one is rasterised again and kept anew.
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #if defined(__linux__)
@@ -220,10 +219,7 @@ struct Painter {
     frontend::SpritePainter painter;
 };
 
-uint32_t Maker() {
-    const SDL_version* v = IMG_Linked_Version();
-    return static_cast<uint32_t>(v->major) << 16 | static_cast<uint32_t>(v->minor) << 8 | v->patch;
-}
+uint32_t Maker() { return frontend::kSvgRasterMaker; }
 
 TEST_F(RasterStoreTest, AReturningStartDrawsTheKeptRasterAndADamagedOneIsMadeAgain) {
     std::string art;
@@ -271,6 +267,41 @@ TEST_F(RasterStoreTest, AReturningStartDrawsTheKeptRasterAndADamagedOneIsMadeAga
     Painter returning(folder_.string());
     Surface first(returning.Frame());
     EXPECT_TRUE(SamePixels(first.s, expected.s));
+}
+
+}  // namespace
+
+namespace {
+
+// A raster kept by a build that drew its art through SDL_image named that library's version
+// (2.6.3 as 0x020603) as its maker. Such a file, even of the very pixels, is stale to a build
+// that rasterises by its own code: the first start rasterises the art, draws it and keeps it
+// anew under its own maker.
+TEST_F(RasterStoreTest, ARasterKeptByTheBuildThatDrewThroughSdlImageIsMadeAgain) {
+    std::string art;
+    ASSERT_TRUE(frontend::Assets(TM_SDL_FIXTURES).Read(kSprite, art));
+    Painter plain("");
+    Surface expected(plain.Frame());
+    const std::string path = frontend::RasterStore(folder_.string(), Maker()).PathOf(kSprite);
+    for (uint32_t oldMaker : {0x020603u, 0x020600u, 0x020804u}) {
+        SCOPED_TRACE(oldMaker);
+        ASSERT_NE(oldMaker, Maker());
+        Surface raster(frontend::RasterizeSvg(art, 300, 0));
+        ASSERT_NE(raster.s, nullptr);
+        SDL_FillRect(raster.s, nullptr, SDL_MapRGBA(raster.s->format, 0, 200, 0, 255));
+        ASSERT_TRUE(frontend::RasterStore(folder_.string(), oldMaker).Save(kSprite, art, raster.s));
+        {
+            Painter returning(folder_.string());
+            Surface first(returning.Frame());
+            EXPECT_TRUE(SamePixels(first.s, expected.s)) << "drawn from the art, not the old file";
+            Surface second(returning.Frame());
+        }
+        Surface kept(frontend::RasterStore(folder_.string(), Maker()).Load(kSprite, art, 300));
+        EXPECT_NE(kept.s, nullptr) << "kept anew under this build's maker";
+        EXPECT_EQ(frontend::RasterStore(folder_.string(), oldMaker).Load(kSprite, art, 300),
+                  nullptr);
+        EXPECT_FALSE(fs::exists(path)) << "and the old build's reading removed it";
+    }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // a band that fails fails the whole raster, reported once like a single pass's failure.
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,7 +70,7 @@ struct Rasters {
     }
     // Both made, of the same size and format.
     testing::AssertionResult Made() const {
-        if (!one || !banded) return testing::AssertionFailure() << IMG_GetError();
+        if (!one || !banded) return testing::AssertionFailure() << SDL_GetError();
         if (one->w != banded->w || one->h != banded->h ||
             one->format->format != banded->format->format)
             return testing::AssertionFailure() << one->w << " x " << one->h << " in one pass, "
@@ -141,7 +140,10 @@ TEST(BandedRaster, ArtOnWholePixelsComesOutIdentical) {
     EXPECT_EQ(rasters.Compared().bytes, 0);
 }
 
-TEST(BandedRaster, ArtWhoseBandsCouldDifferIsMadeInOnePass) {
+// Bands rasterise the one parse, moved up by their top row, so a document's own size or aspect
+// rule applies to every band as to one pass: the bands join into the same picture (within the
+// anti-aliasing of edges crossing a band's top, as above), not one scaled or placed otherwise.
+TEST(BandedRaster, ArtWithASizeRuleOfItsOwnJoinsLikeAnyOther) {
     for (const char* svg :
          {// A size in other units: the rasteriser scales the view box to it.
           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"30mm\" "
@@ -155,7 +157,9 @@ TEST(BandedRaster, ArtWhoseBandsCouldDifferIsMadeInOnePass) {
         SCOPED_TRACE(svg);
         Rasters rasters(svg, 300, 4);
         ASSERT_TRUE(rasters.Made());
-        EXPECT_EQ(rasters.Compared().bytes, 0);
+        Difference d = rasters.Compared();
+        EXPECT_LE(d.pixels, rasters.one->w * rasters.one->h / 100);
+        EXPECT_LE(d.most, 16);
     }
 }
 
@@ -198,15 +202,15 @@ TEST(IsOpaque, FindsTheOnePixelThatIsNotFullyOpaque) {
     }
 }
 
-// SDL's allocator (which SDL_image's rasteriser uses), failing while armed every request of
-// 100 KiB up to 1 MiB: the 1.7 MB surface of a 489 x 870 raster is made, the 220 KB surfaces of
-// its eight bands are not, and SDL's own small bookkeeping goes on.
+// SDL's allocator (which the SVG parser and rasteriser use), failing while armed every request
+// of 2 KiB up to 1 MiB: the 1.7 MB surface of a 489 x 870 raster is made, the edge lists of its
+// bands' rasterisers (2 KiB and more each) are not, and SDL's own small bookkeeping goes on.
 std::atomic<bool> g_failing{false};
 SDL_malloc_func g_malloc;
 SDL_calloc_func g_calloc;
 SDL_realloc_func g_realloc;
 SDL_free_func g_free;
-bool Fails(size_t size) { return g_failing && size >= (100 << 10) && size < (1 << 20); }
+bool Fails(size_t size) { return g_failing && size >= (2 << 10) && size < (1 << 20); }
 void* SDLCALL FailingMalloc(size_t size) { return Fails(size) ? nullptr : g_malloc(size); }
 void* SDLCALL FailingCalloc(size_t n, size_t size) {
     return Fails(n * size) ? nullptr : g_calloc(n, size);
@@ -234,14 +238,15 @@ protected:
 };
 
 TEST_F(FailingBands, ABandThatFailsFailsTheWholeRasterWithItsError) {
-    const std::string svg = ReadArt("bg_dawn.svg");
-    IMG_SetError("stale");
+    const auto document = frontend::SvgDocument::Parse(ReadArt("bg_dawn.svg"));
+    ASSERT_NE(document, nullptr);  // parsed while memory lasts
+    SDL_SetError("stale");
     g_failing = true;
-    EXPECT_EQ(frontend::RasterizeSvgInBands(svg, 489, 8), nullptr);
+    EXPECT_EQ(document->RasterizeInBands(489, 8), nullptr);
     g_failing = false;
-    EXPECT_STREQ(IMG_GetError(), "Out of memory");
-    // Nothing is left behind: the same raster then succeeds.
-    SDL_Surface* banded = frontend::RasterizeSvgInBands(svg, 489, 8);
+    EXPECT_STREQ(SDL_GetError(), "Out of memory");
+    // Nothing is left behind: the same raster of the same parse then succeeds.
+    SDL_Surface* banded = document->RasterizeInBands(489, 8);
     ASSERT_NE(banded, nullptr);
     EXPECT_EQ(banded->h, 870);
     SDL_FreeSurface(banded);

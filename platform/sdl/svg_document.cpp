@@ -1,0 +1,337 @@
+#include "platform/sdl/svg_document.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "nanosvg.h"
+#include "nanosvgrast.h"
+#include "platform/sdl/raster_store.h"
+
+// The parse and the raster that leave by a long jump when memory runs out (svg_nanosvg.c).
+extern "C" NSVGimage* tm_svg_parse(char* input, int* out_of_memory);
+extern "C" int tm_svg_rasterize(NSVGrasterizer** r, NSVGimage* image, float tx, float ty,
+                                float scale, unsigned char* dst, int w, int h, int stride);
+
+namespace frontend {
+
+namespace {
+
+// The value of attribute `name` inside the tag text, or empty.
+std::string_view Attribute(std::string_view tag, std::string_view name) {
+    size_t pos = 0;
+    while ((pos = tag.find(name, pos)) != std::string_view::npos) {
+        bool startsWord = pos > 0 && std::isspace(static_cast<unsigned char>(tag[pos - 1]));
+        size_t after = pos + name.size();
+        while (after < tag.size() && std::isspace(static_cast<unsigned char>(tag[after]))) ++after;
+        if (startsWord && after < tag.size() && tag[after] == '=') {
+            size_t q = after + 1;
+            while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
+            if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
+                size_t end = tag.find(tag[q], q + 1);
+                if (end != std::string_view::npos) return tag.substr(q + 1, end - q - 1);
+            }
+            return {};
+        }
+        pos = after;
+    }
+    return {};
+}
+
+// A length in px or without unit; false for other units.
+bool ParseLength(std::string_view v, float& out) {
+    std::string s(v);
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    if (end == s.c_str() || !(out > 0)) return false;
+    std::string_view rest(end);
+    return rest.empty() || rest == "px";
+}
+
+// A length attribute that the rasteriser reads as a positive size: a positive number in any unit
+// but a percentage (of nothing, on the root element).
+bool PositiveLength(std::string_view v) {
+    std::string s(v);
+    char* end = nullptr;
+    float value = std::strtof(s.c_str(), &end);
+    return end != s.c_str() && value > 0 && std::isfinite(value) &&
+           std::string_view(end).find('%') == std::string_view::npos;
+}
+
+// The root element's tag text (from "<svg" to before its '>'); false when there is none.
+bool RootTag(std::string_view svgText, std::string_view& tag) {
+    size_t open = svgText.find("<svg");
+    size_t close = open == std::string::npos ? open : svgText.find('>', open);
+    if (close == std::string::npos) return false;
+    tag = svgText.substr(open, close - open);
+    return true;
+}
+
+// True when the document's root element gives it a size (a view box, or a width and a height).
+// The parser makes something of any text, so one without is refused before it is parsed.
+bool SvgHasSize(std::string_view svgText) {
+    std::string_view tag;
+    float box[4];
+    return RootTag(svgText, tag) &&
+           (SvgViewBox(tag, box) ||
+            (PositiveLength(Attribute(tag, "width")) && PositiveLength(Attribute(tag, "height"))));
+}
+
+// About how much memory the parse holds: its shapes, paths, points and gradients.
+size_t ParseBytes(const NSVGimage* image) {
+    size_t bytes = sizeof(NSVGimage);
+    for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+        bytes += sizeof(NSVGshape);
+        for (const NSVGpaint* paint : {&shape->fill, &shape->stroke})
+            if ((paint->type == NSVG_PAINT_LINEAR_GRADIENT ||
+                 paint->type == NSVG_PAINT_RADIAL_GRADIENT) &&
+                paint->gradient)
+                bytes += sizeof(NSVGgradient) +
+                         sizeof(NSVGgradientStop) * static_cast<size_t>(paint->gradient->nstops);
+        for (const NSVGpath* path = shape->paths; path; path = path->next)
+            bytes += sizeof(NSVGpath) + sizeof(float) * 2 * static_cast<size_t>(path->npts);
+    }
+    return bytes;
+}
+
+// Gives a transparent pixel of row `y` the colour of its visible neighbours, as the rasteriser
+// does at the end of a pass over the whole raster (including its rule that neither the first row
+// nor the first column lends its colour). A band's pass does it within the band alone; this does
+// it again where a neighbour lay in another band.
+void Defringe(SDL_Surface* surface, int y) {
+    const int w = surface->w, h = surface->h, stride = surface->pitch;
+    Uint8* row = static_cast<Uint8*>(surface->pixels) + y * stride;
+    for (int x = 0; x < w; ++x, row += 4) {
+        if (row[3] != 0) continue;
+        int r = 0, g = 0, b = 0, n = 0;
+        auto lend = [&](const Uint8* p) {
+            r += p[0];
+            g += p[1];
+            b += p[2];
+            ++n;
+        };
+        if (x - 1 > 0 && row[-1] != 0) lend(row - 4);
+        if (x + 1 < w && row[7] != 0) lend(row + 4);
+        if (y - 1 > 0 && row[-stride + 3] != 0) lend(row - stride);
+        if (y + 1 < h && row[stride + 3] != 0) lend(row + stride);
+        if (n > 0) {
+            row[0] = static_cast<Uint8>(r / n);
+            row[1] = static_cast<Uint8>(g / n);
+            row[2] = static_cast<Uint8>(b / n);
+        }
+    }
+}
+
+// A rasteriser of the calling thread's own, made at its first raster and deleted when it goes.
+struct Rasterizer {
+    NSVGrasterizer* r = nullptr;
+    ~Rasterizer() {
+        if (r) nsvgDeleteRasterizer(r);
+    }
+    // Draws rows [top, top + rows) of the document at `scale` into `dst`; false when memory ran
+    // out.
+    bool Draw(NSVGimage* image, float scale, int top, SDL_Surface* into, int rows) {
+        return tm_svg_rasterize(&r, image, 0, -static_cast<float>(top), scale,
+                                static_cast<unsigned char*>(into->pixels) + top * into->pitch,
+                                into->w, rows, into->pitch) == 0;
+    }
+};
+
+}  // namespace
+
+bool SvgViewBox(std::string_view tag, float box[4]) {
+    std::string text(Attribute(tag, "viewBox"));
+    for (char& c : text)
+        if (c == ',') c = ' ';
+    const char* p = text.c_str();
+    bool ok = true;
+    for (int i = 0; i < 4 && ok; ++i) {
+        char* end = nullptr;
+        box[i] = std::strtof(p, &end);
+        ok = end != p;
+        p = end;
+    }
+    if (ok && box[2] > 0 && box[3] > 0) return true;
+    box[0] = box[1] = 0;
+    return ParseLength(Attribute(tag, "width"), box[2]) &&
+           ParseLength(Attribute(tag, "height"), box[3]);
+}
+
+bool SvgDeclaredSize(std::string_view svgText, float& width, float& height) {
+    std::string_view tag;
+    if (!RootTag(svgText, tag)) return false;
+    if (ParseLength(Attribute(tag, "width"), width) &&
+        ParseLength(Attribute(tag, "height"), height))
+        return true;
+    std::string box(Attribute(tag, "viewBox"));
+    for (char& c : box)
+        if (c == ',') c = ' ';
+    float v[4];
+    const char* p = box.c_str();
+    for (float& x : v) {
+        char* end = nullptr;
+        x = std::strtof(p, &end);
+        if (end == p) return false;
+        p = end;
+    }
+    if (!(v[2] > 0 && v[3] > 0)) return false;
+    width = v[2];
+    height = v[3];
+    return true;
+}
+
+std::shared_ptr<const SvgDocument> SvgDocument::Parse(std::string_view text) {
+    if (text.size() > kMaxSvgBytes) {
+        SDL_SetError("an SVG document longer than %zu bytes", kMaxSvgBytes);
+        return nullptr;
+    }
+    if (!SvgHasSize(text)) {
+        SDL_SetError("not an SVG document with a size or a view box");
+        return nullptr;
+    }
+    std::string input(text);  // the parser writes into its input
+    int outOfMemory = 0;
+    NSVGimage* image = tm_svg_parse(input.data(), &outOfMemory);
+    if (!image || !(image->width > 0) || !(image->height > 0) || !std::isfinite(image->width) ||
+        !std::isfinite(image->height)) {
+        if (image) nsvgDelete(image);
+        if (outOfMemory)
+            SDL_OutOfMemory();
+        else
+            SDL_SetError("Couldn't parse SVG image");
+        return nullptr;
+    }
+    return std::shared_ptr<const SvgDocument>(new SvgDocument(image, ParseBytes(image)));
+}
+
+SvgDocument::~SvgDocument() { nsvgDelete(image_); }
+
+float SvgDocument::width() const { return image_->width; }
+float SvgDocument::height() const { return image_->height; }
+
+SDL_Surface* SvgDocument::Surface(int width, int height, float& scale) const {
+    // The scale and size in the rasteriser's float arithmetic, as SDL_image sized its rasters.
+    scale = 1.0f;
+    if (width > 0 && height > 0)
+        scale = std::min(static_cast<float>(width) / image_->width,
+                         static_cast<float>(height) / image_->height);
+    else if (width > 0)
+        scale = static_cast<float>(width) / image_->width;
+    else if (height > 0)
+        scale = static_cast<float>(height) / image_->height;
+    const float columns = std::ceil(image_->width * scale);
+    const float rows = std::ceil(image_->height * scale);
+    if (!(columns >= 1 && columns <= kMaxSvgRasterSide && rows >= 1 && rows <= kMaxSvgRasterSide)) {
+        SDL_SetError("an SVG raster of %g x %g pixels is out of bounds", columns, rows);
+        return nullptr;
+    }
+    return SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(columns), static_cast<int>(rows), 32,
+                                          SDL_PIXELFORMAT_RGBA32);
+}
+
+SDL_Surface* SvgDocument::Rasterize(int width, int height) const {
+    float scale = 1;
+    SDL_Surface* surface = Surface(width, height, scale);
+    if (!surface) return nullptr;
+    if (!Rasterizer().Draw(image_, scale, 0, surface, surface->h)) {
+        SDL_FreeSurface(surface);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    return surface;
+}
+
+SDL_Surface* SvgDocument::RasterizeInBands(int width, int bands) const {
+    if (bands <= 1 || width <= 0) return Rasterize(width, 0);
+    float scale = 1;
+    SDL_Surface* whole = Surface(width, 0, scale);
+    if (!whole) return nullptr;
+    const int rows = whole->h;
+    bands = std::min(bands, rows);
+    auto top = [&](int band) { return rows * band / bands; };
+    // Each thread takes the next band until none is left, the lowest first (art is usually
+    // busiest near the ground), so a helper that starts late leaves its bands to the others.
+    // A band is rasterised straight into its rows of the one surface, moved up by its top row.
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        Rasterizer rasterizer;
+        for (int k; !failed && (k = next++) < bands;) {
+            const int band = bands - 1 - k, from = top(band);
+            if (!rasterizer.Draw(image_, scale, from, whole, top(band + 1) - from)) failed = true;
+        }
+    };
+    {
+        // Joins its threads when it goes, as std::jthread would (which not every standard
+        // library has).
+        struct Helpers {
+            std::vector<std::thread> threads;
+            ~Helpers() {
+                for (std::thread& thread : threads) thread.join();
+            }
+        } helpers;
+        for (int i = 1; i < bands; ++i) {
+            try {
+                helpers.threads.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // no more threads: this one and those started do all the bands
+            }
+        }
+        work();
+    }  // the helpers are joined here
+    if (failed) {
+        SDL_FreeSurface(whole);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    // A band's first two rows and its last took no colour from the band next to them.
+    for (int band = 1; band < bands; ++band)
+        for (int y = std::max(0, top(band) - 1); y <= std::min(rows - 1, top(band) + 1); ++y)
+            Defringe(whole, y);
+    return whole;
+}
+
+SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {
+    auto document = SvgDocument::Parse(svgText);
+    return document ? document->Rasterize(width, height) : nullptr;
+}
+
+SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int bands) {
+    auto document = SvgDocument::Parse(svgText);
+    return document ? document->RasterizeInBands(width, bands) : nullptr;
+}
+
+std::shared_ptr<const SvgDocument> SvgDocumentCache::Get(const std::string& name,
+                                                         std::string_view text) {
+    const uint64_t hash = RasterStore::Hash(text.data(), text.size());
+    if (auto found = byName_.find(name); found != byName_.end()) {
+        auto entry = found->second;
+        if (entry->textSize == text.size() && entry->textHash == hash) {
+            entries_.splice(entries_.begin(), entries_, entry);
+            return entry->document;
+        }
+        bytes_ -= entry->document->bytes();  // the art changed: parsed anew below
+        byName_.erase(found);
+        entries_.erase(entry);
+    }
+    auto document = SvgDocument::Parse(text);
+    if (!document) return nullptr;
+    entries_.push_front({name, text.size(), hash, document});
+    byName_[name] = entries_.begin();
+    bytes_ += document->bytes();
+    while (entries_.size() > 1 && (entries_.size() > kMaxDocuments || bytes_ > kMaxBytes)) {
+        bytes_ -= entries_.back().document->bytes();
+        byName_.erase(entries_.back().name);
+        entries_.pop_back();
+    }
+    return document;
+}
+
+}  // namespace frontend

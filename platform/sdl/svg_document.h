@@ -1,0 +1,108 @@
+#pragma once
+// SVG art parsed once and rasterised from that one parse at any size, whole or in bands on
+// several threads at once. SvgDocument holds a parse (nanosvg's, compiled in
+// platform/sdl/svg_nanosvg.c); nothing changes it once made, and the rasteriser only reads it,
+// so any number of threads may rasterise one document together, each with a rasteriser of its
+// own. A raster is 32-bit RGBA (SDL_PIXELFORMAT_RGBA32), scaled uniformly from the size the
+// document declares. SvgDocumentCache keeps the parses of a program's art files, bounded.
+//
+// Documents may be hostile: one is refused when it is too long, declares no size, declares one
+// the rasteriser cannot use, or cannot be parsed whole (out of memory); a raster is refused when
+// it would be larger than kMaxSvgRasterSide a side. Every refusal sets SDL's error text.
+
+#include <SDL2/SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct NSVGimage;
+
+namespace frontend {
+
+// The longest document parsed, and the largest raster side made (past any texture a renderer
+// takes).
+inline constexpr size_t kMaxSvgBytes = 4 << 20;
+inline constexpr int kMaxSvgRasterSide = 16384;
+
+// What makes the rasters: the vendored nanosvg (as of SDL_image 2.6.3) and this program's way of
+// driving it. Raised whenever either changes what a raster's pixels are, so that rasters kept
+// between runs by an older build are seen as stale.
+inline constexpr uint32_t kSvgRasterMaker = 0x4E530001;  // "NS", our rasterising 1
+
+class SvgDocument {
+public:
+    // The parse of `text`; null, with SDL's error text saying why, when it is refused.
+    static std::shared_ptr<const SvgDocument> Parse(std::string_view text);
+    ~SvgDocument();
+    SvgDocument(const SvgDocument&) = delete;
+    SvgDocument& operator=(const SvgDocument&) = delete;
+
+    // The size the document declares, in pixels.
+    float width() const;
+    float height() const;
+    // About how much memory the parse holds.
+    size_t bytes() const { return bytes_; }
+
+    // The raster that fits `width` x `height` (keeping the document's aspect; a zero height
+    // scales by the width alone, a zero width by the height, both zero leave the declared size).
+    // Null with SDL's error set on failure.
+    SDL_Surface* Rasterize(int width, int height) const;
+    // The same raster as Rasterize(width, 0), made in `bands` horizontal bands at once, each on
+    // a thread of its own (the calling one among them), into the one surface. Every thread has
+    // ended when it returns. Null on failure of any band, with SDL's error set as for one pass.
+    SDL_Surface* RasterizeInBands(int width, int bands) const;
+
+private:
+    explicit SvgDocument(NSVGimage* image, size_t bytes) : image_(image), bytes_(bytes) {}
+    // The scale and surface that a raster fitting width x height gets; null when it is refused.
+    SDL_Surface* Surface(int width, int height, float& scale) const;
+    NSVGimage* image_;
+    size_t bytes_;
+};
+
+// Rasterises SVG text at a size, as SvgDocument::Rasterize does after parsing it. Null on
+// failure.
+SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height);
+
+// SvgDocument::RasterizeInBands of the text's parse.
+SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int bands);
+
+// The view box of a root element's tag text: its viewBox, else 0 0 width height (in px or
+// without unit); false when it has neither.
+bool SvgViewBox(std::string_view rootTag, float box[4]);
+
+// The width and height an SVG document declares (width/height in px or unitless, else its
+// viewBox); false when it declares neither.
+bool SvgDeclaredSize(std::string_view svgText, float& width, float& height);
+
+// The parses of art files by name, at most kMaxDocuments of them and about kMaxBytes in all,
+// the least recently used dropped first. A file's parse is made again when its bytes are not
+// those it was made from (the art changed). Not for several threads at once.
+class SvgDocumentCache {
+public:
+    static constexpr size_t kMaxDocuments = 64;
+    static constexpr size_t kMaxBytes = 8 << 20;
+
+    // The parse of `name`, whose bytes are `text`; null with SDL's error set when it is refused.
+    std::shared_ptr<const SvgDocument> Get(const std::string& name, std::string_view text);
+    size_t size() const { return entries_.size(); }
+    size_t bytes() const { return bytes_; }
+
+private:
+    struct Entry {
+        std::string name;
+        size_t textSize;
+        uint64_t textHash;
+        std::shared_ptr<const SvgDocument> document;
+    };
+    std::list<Entry> entries_;  // the most recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> byName_;
+    size_t bytes_ = 0;
+};
+
+}  // namespace frontend
