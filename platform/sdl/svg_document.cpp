@@ -326,7 +326,7 @@ std::shared_ptr<const SvgDocument> SvgDocumentCache::Get(const std::string& name
     entries_.push_front({name, text.size(), hash, document});
     byName_[name] = entries_.begin();
     bytes_ += document->bytes();
-    while (entries_.size() > 1 && (entries_.size() > kMaxDocuments || bytes_ > kMaxBytes)) {
+    while (entries_.size() > 1 && (entries_.size() > maxDocuments_ || bytes_ > maxBytes_)) {
         bytes_ -= entries_.back().document->bytes();
         byName_.erase(entries_.back().name);
         entries_.pop_back();

@@ -80,13 +80,16 @@ bool SvgViewBox(std::string_view rootTag, float box[4]);
 // viewBox); false when it declares neither.
 bool SvgDeclaredSize(std::string_view svgText, float& width, float& height);
 
-// The parses of art files by name, at most kMaxDocuments of them and about kMaxBytes in all,
-// the least recently used dropped first. A file's parse is made again when its bytes are not
+// The parses of art files by name, at most kMaxDocuments of them and about kMaxBytes in all
+// (unless told other bounds), the least recently used dropped first; the one just asked for is
+// kept whatever its size. A file's parse is made again when its bytes are not
 // those it was made from (the art changed). Not for several threads at once.
 class SvgDocumentCache {
 public:
     static constexpr size_t kMaxDocuments = 64;
     static constexpr size_t kMaxBytes = 8 << 20;
+    explicit SvgDocumentCache(size_t maxDocuments = kMaxDocuments, size_t maxBytes = kMaxBytes)
+        : maxDocuments_(maxDocuments), maxBytes_(maxBytes) {}
 
     // The parse of `name`, whose bytes are `text`; null with SDL's error set when it is refused.
     std::shared_ptr<const SvgDocument> Get(const std::string& name, std::string_view text);
@@ -102,6 +105,8 @@ private:
     };
     std::list<Entry> entries_;  // the most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> byName_;
+    size_t maxDocuments_;
+    size_t maxBytes_;
     size_t bytes_ = 0;
 };
 

@@ -364,3 +364,107 @@ TEST(OpaqueCore, HoldsOnlyOpaquePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document of `side` x `side` pixels with `dots` circles (each adds to the size of its parse).
+std::string Dots(int side, int dots) {
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
+                      std::to_string(side) + " " + std::to_string(side) + "\">";
+    for (int i = 0; i < dots; ++i)
+        svg += "<circle cx=\"" + std::to_string(i % side) + "\" cy=\"5\" r=\"3\"/>";
+    return svg + "</svg>";
+}
+
+// Each art file is parsed once however often it is asked for; a file whose bytes changed is
+// parsed anew; past its bounds in count or in bytes the least recently used parse goes first,
+// and a refused document keeps nothing.
+TEST(SvgDocumentCache, ParsesEachFileOnceWithinItsBounds) {
+    frontend::SvgDocumentCache cache(3, 1 << 20);
+    const std::string a = Dots(10, 1), b = Dots(20, 1), c = Dots(30, 1), d = Dots(40, 1);
+    auto first = cache.Get("a", a);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.Get("a", a), first) << "the same parse";
+    // Changed bytes, even of the same length, are parsed anew and replace the old parse.
+    std::string changed = a;
+    changed.replace(changed.find("0 0 10 10"), 9, "0 0 10 12");
+    auto second = cache.Get("a", changed);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->height(), 12);
+    EXPECT_EQ(cache.size(), 1u);
+    // Three at most: "b", asked for least recently, goes when "d" comes.
+    ASSERT_NE(cache.Get("b", b), nullptr);
+    ASSERT_NE(cache.Get("c", c), nullptr);
+    auto kept = cache.Get("a", changed);
+    EXPECT_EQ(kept, second);
+    auto oldB = cache.Get("b", b);
+    ASSERT_NE(cache.Get("c", c), nullptr);
+    ASSERT_NE(cache.Get("a", changed), nullptr);
+    ASSERT_NE(cache.Get("d", d), nullptr);
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_EQ(cache.Get("a", changed), second) << "used more recently than b";
+    EXPECT_NE(cache.Get("b", b), oldB) << "b was dropped and is parsed again";
+    // Refused documents: nothing kept, the error said.
+    const size_t before = cache.size();
+    EXPECT_EQ(cache.Get("none", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"), nullptr);
+    EXPECT_EQ(cache.Get("long", std::string(frontend::kMaxSvgBytes + 1, ' ')), nullptr);
+    EXPECT_EQ(cache.size(), before);
+
+    // In bytes: parses of about 40 KB each under a bound of 100 KB: two fit, a third drops
+    // the oldest; one larger than the whole bound is still kept (it is the one in use).
+    frontend::SvgDocumentCache small(64, 100 << 10);
+    const std::string big = Dots(50, 100);
+    auto one = small.Get("1", big);
+    ASSERT_NE(one, nullptr);
+    ASSERT_GT(one->bytes(), 30u << 10);
+    ASSERT_LT(one->bytes(), 50u << 10);
+    ASSERT_NE(small.Get("2", big), nullptr);
+    ASSERT_NE(small.Get("3", big), nullptr);
+    EXPECT_EQ(small.size(), 2u);
+    EXPECT_LE(small.bytes(), 100u << 10);
+    EXPECT_NE(small.Get("1", big), one) << "the oldest was dropped";
+    auto huge = small.Get("huge", Dots(50, 1200));
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(small.size(), 1u);
+    EXPECT_EQ(small.bytes(), huge->bytes());
+}
+
+// Documents the rasteriser must not be given, or rasters it must not make, are refused with a
+// reason, and nothing of their parse is kept.
+TEST(SvgDocument, RefusesHostileDocumentsAndRasters) {
+    struct Case {
+        const char* what;
+        std::string svg;
+        int width, height;
+        bool parses;
+    };
+    const std::vector<Case> cases = {
+        {"no size", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>", 10, 10, false},
+        {"not a document", "garbage <svg", 10, 10, false},
+        {"too long", "<svg viewBox=\"0 0 9 9\">" + std::string(frontend::kMaxSvgBytes, ' '), 9, 9,
+         false},
+        {"an endless size", "<svg width=\"1e39\" height=\"4\"><rect width=\"1\"/></svg>", 0, 0,
+         false},
+        {"a raster past any texture", "<svg viewBox=\"0 0 1 1000\"><rect/></svg>", 100, 0, true},
+        {"a raster of a huge declared size", "<svg width=\"30000\" height=\"2\"></svg>", 0, 0,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_SetError("none yet");
+        const int before = SDL_GetNumAllocations();
+        {
+            auto document = frontend::SvgDocument::Parse(c.svg);
+            EXPECT_EQ(document != nullptr, c.parses) << SDL_GetError();
+            if (document) {
+                EXPECT_EQ(document->Rasterize(c.width, c.height), nullptr);
+                EXPECT_EQ(document->RasterizeInBands(c.width, 4), nullptr);
+            }
+            EXPECT_STRNE(SDL_GetError(), "none yet");
+        }
+        EXPECT_EQ(SDL_GetNumAllocations(), before);
+    }
+}
+
+}  // namespace
