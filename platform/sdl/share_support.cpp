@@ -1,10 +1,10 @@
 #include "platform/sdl/share_support.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include "platform/engine/log.h"
 #include "platform/sdl/assets.h"
+#include "platform/sdl/image_library.h"
 #include "platform/sdl/sprite_painter.h"
 
 namespace frontend {
@@ -47,15 +47,15 @@ std::optional<std::string> PngPictureEncoder::EncodePng(const std::string& asset
     }
     SDL_Surface* surface = RasterizeSvg(svg, pixels, pixels);
     if (!surface) {
-        engine::Log::Error("Cannot encode " + asset + ": " + IMG_GetError());
+        engine::Log::Error("Cannot encode " + asset + ": " + SDL_GetError());
         return std::nullopt;
     }
-    std::string png;
-    SDL_RWops* rw = StringWriter(png);
-    bool ok = rw && IMG_SavePNG_RW(surface, rw, 1) == 0;
+    std::string png, error;
+    bool ok = WritePng(surface, StringWriter(png), error);
     SDL_FreeSurface(surface);
     if (!ok || png.empty()) {
-        engine::Log::Error("Cannot encode " + asset + " as PNG: " + IMG_GetError());
+        engine::Log::Error("Cannot encode " + asset +
+                           " as PNG: " + (ok ? "nothing written" : error));
         return std::nullopt;
     }
     return png;

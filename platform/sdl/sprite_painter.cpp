@@ -7,8 +7,6 @@
 #include <malloc.h>
 #endif
 
-#include <SDL2/SDL_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "platform/sdl/cache_key.h"
+#include "platform/sdl/image_library.h"
 
 namespace frontend {
 
@@ -220,13 +219,12 @@ SpritePainter::Source* SpritePainter::Load(const std::string& sprite) {
                 src.natural = {document->width(), document->height()};
         }
     } else {
-        SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-        SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+        SDL_Surface* s = DecodeBitmap(src.bytes, error_);
         if (s) src.natural = {static_cast<float>(s->w), static_cast<float>(s->h)};
         if (SDL_Texture* t = Upload(s)) cache_.Insert("bitmap|" + sprite, t);
     }
     if (!(src.natural.x > 0 && src.natural.y > 0)) {
-        Assets::ReportOnce(sprite, std::string("cannot decode image: ") + IMG_GetError());
+        Assets::ReportOnce(sprite, "cannot decode image: " + (src.svg ? SDL_GetError() : error_));
         src.bytes.clear();
         return nullptr;
     }
@@ -248,9 +246,8 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
     if (!src->svg) {
         std::string key = "bitmap|" + sprite;
         if (auto* e = cache_.Find(key)) return e;
-        SDL_RWops* rw = SDL_RWFromConstMem(src->bytes.data(), static_cast<int>(src->bytes.size()));
         SDL_Rect opaque{};
-        SDL_Texture* t = Upload(rw ? IMG_Load_RW(rw, 1) : nullptr, &opaque);
+        SDL_Texture* t = Upload(DecodeBitmap(src->bytes, error_), &opaque);
         return t ? cache_.Insert(key, t, opaque) : nullptr;
     }
     width = Clamp(width);
@@ -270,7 +267,7 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
         Rasterize(sprite, *src, rasterWidth, static_cast<int>(std::ceil(src->natural.y * k))),
         &opaque);
     if (!t) {
-        Assets::ReportOnce(sprite, std::string("cannot rasterise SVG: ") + IMG_GetError());
+        Assets::ReportOnce(sprite, std::string("cannot rasterise SVG: ") + SDL_GetError());
         src->ok = false;
         return nullptr;
     }

@@ -107,6 +107,7 @@ private:
     // Buffers kept from call to call (cache keys, the hidden part of a turn).
     std::string key_;
     std::string turnKey_;
+    std::string error_;  // why the last bitmap could not be decoded
     std::vector<SDL_Rect> unseen_;
     int trimAfterFrames_ = 0;  // frames to end before ReturnFreedMemory, after a large raster
     struct Kept {
