@@ -14,7 +14,9 @@ namespace frontend {
 
 namespace {
 
-constexpr size_t kMaxOpenFonts = 48;
+// Font files kept open between labels (a label uses at most four: its font and fallback, each
+// maybe in its bold sibling).
+constexpr size_t kMaxOpenFaces = 8;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 
@@ -85,15 +87,6 @@ uint32_t CodePointAt(std::string_view s, size_t i, size_t& len) {
     return b;
 }
 
-// The width in pixels of the text in the font, shaped for its script.
-int MeasureWidth(TTF_Font* font, const std::string& text) {
-    if (text.empty()) return 0;
-    TTF_SetFontScriptName(font, HasDevanagari(text) ? "Deva" : "Latn");
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
-    return w;
-}
-
 }  // namespace
 
 bool HasDevanagari(std::string_view s) {
@@ -114,7 +107,7 @@ TextPainter::TextPainter(SDL_Renderer* renderer, const Assets& assets, TextureCa
 }
 
 TextPainter::~TextPainter() {
-    for (auto& [key, slot] : fonts_) TTF_CloseFont(slot.font);
+    for (auto& [file, face] : faces_) TTF_CloseFont(face.font);
 }
 
 const std::string* TextPainter::FontBytes(const std::string& path) {
@@ -139,9 +132,9 @@ const std::string* TextPainter::FontBytes(const std::string& path) {
     return &fontBytes_.emplace(path, std::move(bytes)).first->second;
 }
 
-TTF_Font* TextPainter::Font(const std::string& path, int pixels, bool bold) {
+TextPainter::Face* TextPainter::FaceFor(const std::string& path, bool bold, int& ttfStyle) {
     std::string file = path;
-    bool synthetic = false;
+    ttfStyle = TTF_STYLE_NORMAL;
     if (bold) {
         auto it = boldFace_.find(path);
         if (it == boldFace_.end()) {
@@ -156,53 +149,79 @@ TTF_Font* TextPainter::Font(const std::string& path, int pixels, bool bold) {
         if (!it->second.empty())
             file = it->second;
         else
-            synthetic = true;
+            ttfStyle = TTF_STYLE_BOLD;
     }
-    std::string key = file + "|" + std::to_string(pixels) + (synthetic ? "|b" : "|");
-    if (auto it = fonts_.find(key); it != fonts_.end()) {
+    if (auto it = faces_.find(file); it != faces_.end()) {
         it->second.lastUse = ++useCounter_;
-        return it->second.font;
+        return &it->second;
     }
     const std::string* bytes = FontBytes(file);
     if (!bytes) return nullptr;
+    // Opened at the size of its first use; Ready sets every later one.
+    constexpr int kFirstPixels = 16;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixels) : nullptr;
+    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, kFirstPixels) : nullptr;
     if (!font) {
         Assets::ReportOnce(file, std::string("cannot open font: ") + TTF_GetError());
         return nullptr;
     }
-    if (synthetic) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
-    if (fonts_.size() >= kMaxOpenFonts) {
-        auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](auto& a, auto& b) {
+    return &(faces_[file] = {font, kFirstPixels, TTF_STYLE_NORMAL, ++useCounter_});
+}
+
+void TextPainter::CloseIdleFaces() {
+    while (faces_.size() > kMaxOpenFaces) {
+        auto oldest = std::min_element(faces_.begin(), faces_.end(), [](auto& a, auto& b) {
             return a.second.lastUse < b.second.lastUse;
         });
         TTF_CloseFont(oldest->second.font);
-        fonts_.erase(oldest);
+        faces_.erase(oldest);
     }
-    fonts_[key] = {font, ++useCounter_};
-    return font;
+}
+
+TTF_Font* TextPainter::Ready(const Piece& piece) {
+    Face& face = *piece.face;
+    // Each change empties SDL_ttf's glyph cache of the face, so only a real change is made.
+    if (face.pixels != piece.pixels && TTF_SetFontSize(face.font, piece.pixels) == 0)
+        face.pixels = piece.pixels;
+    if (face.style != piece.ttfStyle) {
+        TTF_SetFontStyle(face.font, piece.ttfStyle);
+        face.style = piece.ttfStyle;
+    }
+    return face.font;
+}
+
+int TextPainter::MeasureWidth(const Piece& piece) {
+    if (piece.text.empty()) return 0;
+    TTF_Font* font = Ready(piece);
+    TTF_SetFontScriptName(font, HasDevanagari(piece.text) ? "Deva" : "Latn");
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, piece.text.c_str(), &w, &h) != 0) return 0;
+    return w;
 }
 
 bool TextPainter::SplitByFont(const engine::Text& label, const TextRun& run, float pixelsPerUnit,
                               std::vector<Piece>& out) {
     int pixels = std::max(1, static_cast<int>(std::lround(run.style.size * pixelsPerUnit)));
-    TTF_Font* main = Font(label.font, pixels, run.style.bold);
+    int mainStyle = 0, fallbackStyle = 0;
+    Face* main = FaceFor(label.font, run.style.bold, mainStyle);
     if (!main) return false;
-    TTF_Font* fallback =
-        label.fallbackFont.empty() ? nullptr : Font(label.fallbackFont, pixels, run.style.bold);
-    Piece piece{main, "", &run.style, 0};
+    Face* fallback = label.fallbackFont.empty()
+                         ? nullptr
+                         : FaceFor(label.fallbackFont, run.style.bold, fallbackStyle);
+    Piece piece{main, pixels, mainStyle, "", &run.style, 0};
     for (size_t i = 0; i < run.text.size();) {
         size_t len = 1;
         uint32_t cp = CodePointAt(run.text, i, len);
-        TTF_Font* font = main;
-        if (fallback && !TTF_GlyphIsProvided32(main, cp) && TTF_GlyphIsProvided32(fallback, cp))
-            font = fallback;
-        if (font != piece.font && !piece.text.empty()) {
+        bool useFallback = fallback && !TTF_GlyphIsProvided32(main->font, cp) &&
+                           TTF_GlyphIsProvided32(fallback->font, cp);
+        Face* face = useFallback ? fallback : main;
+        if (face != piece.face && !piece.text.empty()) {
             out.push_back(piece);
             piece.text.clear();
         }
-        piece.font = font;
+        piece.face = face;
+        piece.ttfStyle = useFallback ? fallbackStyle : mainStyle;
         piece.text.append(run.text, i, len);
         i += len;
     }
@@ -222,8 +241,9 @@ std::vector<std::vector<TextPainter::Piece>> TextPainter::Wrap(std::vector<Piece
             bool space = p.text[start] == ' ';
             size_t end = start;
             while (end < p.text.size() && (p.text[end] == ' ') == space) ++end;
-            Piece part{p.font, p.text.substr(start, end - start), p.style, 0};
-            part.width = MeasureWidth(part.font, part.text);
+            Piece part = p;
+            part.text = p.text.substr(start, end - start);
+            part.width = MeasureWidth(part);
             atoms.push_back({std::move(part), space});
             start = end;
         }
@@ -255,18 +275,22 @@ std::vector<std::vector<TextPainter::Piece>> TextPainter::Wrap(std::vector<Piece
         lineWidth += wordWidth;
     }
     // A line of spaces only keeps its height, as it has unwrapped.
-    if (lines.back().empty())
-        lines.back().push_back({line.front().font, "", line.front().style, 0});
+    if (lines.back().empty()) {
+        Piece empty = line.front();
+        empty.text.clear();
+        empty.width = 0;
+        lines.back().push_back(std::move(empty));
+    }
     // Pieces of one font and style that ended up side by side are shaped together again.
     for (auto& pieces : lines) {
         std::vector<Piece> merged;
         for (Piece& p : pieces) {
-            if (!merged.empty() && merged.back().font == p.font && merged.back().style == p.style)
+            if (!merged.empty() && merged.back().SameFont(p) && merged.back().style == p.style)
                 merged.back().text += p.text;
             else
                 merged.push_back(std::move(p));
         }
-        for (Piece& p : merged) p.width = MeasureWidth(p.font, p.text);
+        for (Piece& p : merged) p.width = MeasureWidth(p);
         pieces = std::move(merged);
     }
     return lines;
@@ -283,7 +307,7 @@ bool TextPainter::LayOut(const engine::Text& label, const std::vector<TextLine>&
             for (auto& wrapped : Wrap(std::move(pieces), wrapPixels))
                 layout.push_back({std::move(wrapped)});
         } else {
-            for (Piece& p : pieces) p.width = MeasureWidth(p.font, p.text);
+            for (Piece& p : pieces) p.width = MeasureWidth(p);
             layout.push_back({std::move(pieces)});
         }
     }
@@ -293,8 +317,9 @@ bool TextPainter::LayOut(const engine::Text& label, const std::vector<TextLine>&
 void TextPainter::DrawPiece(SDL_Surface* block, const Piece& p, int x, int top) {
     const engine::Color& c = p.style->color;
     SDL_Color color{Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
-    TTF_SetFontScriptName(p.font, HasDevanagari(p.text) ? "Deva" : "Latn");
-    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(p.font, p.text.c_str(), color);
+    TTF_Font* font = Ready(p);
+    TTF_SetFontScriptName(font, HasDevanagari(p.text) ? "Deva" : "Latn");
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, p.text.c_str(), color);
     if (glyphs && glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* converted = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(glyphs);
@@ -334,15 +359,17 @@ const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float 
 
     TextStyle base{{label.color.r, label.color.g, label.color.b, 1}, label.fontSize, label.bold};
     std::vector<TextLine> lines = ParseRichText(label.text, base, label.richText);
+    CloseIdleFaces();
 
     std::vector<Metrics> layout;
     if (!LayOut(label, lines, pixelsPerUnit, wrap ? wrapPixels : 0, layout)) return nullptr;
     int blockWidth = 0, blockHeight = 0;
     for (Metrics& m : layout) {
         for (const Piece& p : m.pieces) {
+            TTF_Font* font = Ready(p);
             m.width += p.width;
-            m.ascent = std::max(m.ascent, TTF_FontAscent(p.font));
-            m.skip = std::max({m.skip, TTF_FontLineSkip(p.font), TTF_FontHeight(p.font)});
+            m.ascent = std::max(m.ascent, TTF_FontAscent(font));
+            m.skip = std::max({m.skip, TTF_FontLineSkip(font), TTF_FontHeight(font)});
         }
         blockWidth = std::max(blockWidth, m.width);
         blockHeight += m.skip;
@@ -366,7 +393,7 @@ const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float 
                 : label.align == engine::TextAlign::Right ? blockWidth - m.width
                                                           : (blockWidth - m.width) / 2;
         for (const Piece& p : m.pieces) {
-            if (p.width > 0) DrawPiece(block, p, x, y + m.ascent - TTF_FontAscent(p.font));
+            if (p.width > 0) DrawPiece(block, p, x, y + m.ascent - TTF_FontAscent(Ready(p)));
             x += p.width;
         }
         y += m.skip;

@@ -8,7 +8,9 @@
 // piece holding Devanagari is shaped with the Devanagari script so that conjuncts and vowel signs
 // form. A wrapped label breaks its lines at spaces, greedily, so that no line is wider than the
 // wrap width unless one word alone is. A bold run uses the font's "-Bold" sibling file when there
-// is one, otherwise synthetic bold.
+// is one, otherwise synthetic bold. Each font file is opened once, as one face (with its shaper),
+// that serves every pixel size and style: the painter sets the size and style a piece needs just
+// before measuring or drawing it. The painter is used from one thread.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -42,16 +44,24 @@ public:
                                       int wrapPixels = 0);
 
 private:
-    struct FontSlot {
+    // One open font file, and the pixel size and SDL_ttf style it was last set to.
+    struct Face {
         TTF_Font* font = nullptr;
+        int pixels = 0;
+        int style = 0;
         uint64_t lastUse = 0;
     };
-    // A stretch of one line drawn with one font in one style.
+    // A stretch of one line drawn with one face at one size in one style.
     struct Piece {
-        TTF_Font* font = nullptr;
+        Face* face = nullptr;
+        int pixels = 0;
+        int ttfStyle = 0;  // TTF_STYLE_BOLD for synthetic bold, else TTF_STYLE_NORMAL
         std::string text;
         const TextStyle* style = nullptr;
         int width = 0;
+        bool SameFont(const Piece& o) const {
+            return face == o.face && pixels == o.pixels && ttfStyle == o.ttfStyle;
+        }
     };
     // The pieces of one run: cut where the font that has the glyph changes; null on a font that
     // cannot be loaded.
@@ -71,7 +81,16 @@ private:
                 int wrapPixels, std::vector<Metrics>& layout);
     // Draws the piece's glyphs onto `block` with their box's top-left corner at (x, top).
     static void DrawPiece(SDL_Surface* block, const Piece& piece, int x, int top);
-    TTF_Font* Font(const std::string& path, int pixels, bool bold);
+    // The piece's face set to its size and style, ready to measure or draw it.
+    static TTF_Font* Ready(const Piece& piece);
+    // The piece's width in pixels, shaped for its script.
+    static int MeasureWidth(const Piece& piece);
+    // The face of the font file that draws `path` in the weight asked (its "-Bold" sibling for
+    // bold where there is one, else the file itself with synthetic bold in `ttfStyle`); null when
+    // it cannot be opened.
+    Face* FaceFor(const std::string& path, bool bold, int& ttfStyle);
+    // Closes the least recently used faces past the bound (none is in use between labels).
+    void CloseIdleFaces();
     const std::string* FontBytes(const std::string& path);
 
     SDL_Renderer* renderer_;
@@ -81,7 +100,7 @@ private:
     std::unordered_map<std::string, std::string> fontBytes_;  // path -> file contents
     std::unordered_map<std::string, bool> missing_;
     std::unordered_map<std::string, std::string> boldFace_;  // path -> bold file or ""
-    std::unordered_map<std::string, FontSlot> fonts_;        // "path|pixels|b" -> open font
+    std::unordered_map<std::string, Face> faces_;            // font file -> its open face
     uint64_t useCounter_ = 0;
     std::string key_;  // the cache key of the label being rendered
 };

@@ -1,0 +1,200 @@
+// The text painter opens each font file once and sets the size and style a label needs before
+// measuring or drawing it. A label must come out with the very pixels it has when drawn by a
+// painter that has drawn nothing else, whatever sizes, weights and scripts the shared faces served
+// before it.
+
+#include "platform/sdl/text_painter.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/widgets.h"
+#include "platform/sdl/assets.h"
+#include "platform/sdl/texture_cache.h"
+
+namespace {
+
+const char* const kLatin = "fonts/Quicksand-Medium.ttf";
+const char* const kHindi = "fonts/NotoSansDevanagari-Regular.ttf";
+
+struct Case {
+    const char* name;
+    const char* font;
+    const char* fallback;
+    const char* text;
+    float size;
+    bool bold;
+    bool rich;
+    int wrap;  // wrap width in device pixels, 0 for none
+};
+
+// Sizes, synthetic bold, both scripts, one label in two fonts, sizes mixed in one line, wrapping.
+const Case kCases[] = {
+    {"latin", kLatin, "", "Loading...", 64, false, false, 0},
+    {"latin large", kLatin, "", "M", 92, false, false, 0},
+    {"latin bold", kLatin, "", "Challenge", 50, true, false, 0},
+    {"hindi", kHindi, "", "भाषा चुनें", 60, false, false, 0},
+    {"hindi bold", kHindi, "", "क्षत्रिय", 40, true, false, 0},
+    {"fallback", kLatin, kHindi, "जानकारी: information; knowledge", 40, false, false, 0},
+    {"sizes in one line", kLatin, kHindi,
+     "<size=30>small</size> शब्द <b>bold</b> <size=80>big</size>", 50, false, true, 0},
+    {"wrapped", kLatin, kHindi, "a unit of language that शब्द native speakers can identify", 44,
+     false, false, 160},
+};
+
+class TextPainterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(TTF_Init(), 0);
+        target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 512, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(target, nullptr);
+        renderer = SDL_CreateSoftwareRenderer(target);
+        ASSERT_NE(renderer, nullptr);
+    }
+    void TearDown() override {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(target);
+        TTF_Quit();
+    }
+
+    static std::unique_ptr<engine::Text> Label(const Case& c) {
+        auto made = std::make_unique<engine::Text>();
+        engine::Text& label = *made;
+        label.text = c.text;
+        label.font = c.font;
+        label.fallbackFont = c.fallback;
+        label.fontSize = c.size;
+        label.bold = c.bold;
+        label.richText = c.rich;
+        label.wrap = c.wrap > 0;
+        label.color = {0.23f, 0.18f, 0.29f, 1};
+        return made;
+    }
+
+    // The entry's pixels as the texture holds them (copied without blending), row after row,
+    // after its width and height.
+    std::vector<uint32_t> Pixels(const frontend::TextureCache::Entry* entry) {
+        if (!entry) return {};
+        std::vector<uint32_t> out{static_cast<uint32_t>(entry->width),
+                                  static_cast<uint32_t>(entry->height)};
+        SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+        SDL_Rect where{0, 0, entry->width, entry->height};
+        SDL_RenderCopy(renderer, entry->texture, nullptr, &where);
+        SDL_RenderFlush(renderer);
+        SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
+        for (int y = 0; y < std::min(entry->height, target->h); ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(target->pixels) + y * target->pitch);
+            out.insert(out.end(), row, row + std::min(entry->width, target->w));
+        }
+        return out;
+    }
+
+    // The label drawn at the scale by a painter of its own.
+    std::vector<uint32_t> DrawnAlone(const Case& c, float scale) {
+        frontend::TextureCache cache(64 << 20);
+        frontend::TextPainter painter(renderer, assets, cache);
+        return Pixels(painter.Render(*Label(c), scale, c.wrap));
+    }
+
+    static bool HasInk(const std::vector<uint32_t>& pixels) {
+        for (size_t i = 2; i < pixels.size(); ++i)
+            if (pixels[i] >> 24) return true;
+        return false;
+    }
+
+    frontend::Assets assets{TM_ASSET_DIR};
+    SDL_Surface* target = nullptr;
+    SDL_Renderer* renderer = nullptr;
+};
+
+TEST_F(TextPainterTest, ALabelDrawsTheSameWhateverTheSharedFacesDrewBefore) {
+    frontend::TextureCache cache(64 << 20);
+    frontend::TextPainter shared(renderer, assets, cache);
+    // Every label at one scale, then at another in the reverse order, then at a third: each
+    // face changes size and weight between labels, and back.
+    const float scales[] = {0.4528f, 0.7311f, 1.0f};
+    const int count = static_cast<int>(std::size(kCases));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = 0; i < count; ++i) {
+            const Case& c = kCases[pass == 1 ? count - 1 - i : i];
+            SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scales[pass]));
+            const std::vector<uint32_t> got =
+                Pixels(shared.Render(*Label(c), scales[pass], c.wrap));
+            ASSERT_TRUE(HasInk(got));
+            EXPECT_EQ(got, DrawnAlone(c, scales[pass]));
+        }
+    }
+}
+
+TEST_F(TextPainterTest, ASizeChangeInsideOneLineKeepsEachRunAtItsOwnSize) {
+    frontend::TextureCache cache(64 << 20);
+    frontend::TextPainter painter(renderer, assets, cache);
+    Case mixed{"mixed", kLatin, "", "<size=80>x</size><size=20>x</size>", 40, false, true, 0};
+    Case small{"small", kLatin, "", "x", 20, false, false, 0};
+    Case large{"large", kLatin, "", "x", 80, false, false, 0};
+    const auto* both = painter.Render(*Label(mixed), 1.0f);
+    const auto* a = painter.Render(*Label(small), 1.0f);
+    const auto* b = painter.Render(*Label(large), 1.0f);
+    ASSERT_TRUE(both && a && b);
+    EXPECT_LT(a->width * 2, b->width);
+    EXPECT_EQ(both->width, a->width + b->width);
+    EXPECT_EQ(both->height, b->height);
+}
+
+// A one-font label is SDL_ttf's own drawing of its text at the label's pixel size, from a font
+// opened at that size and weight, though the shared face was opened at another and served others since.
+TEST_F(TextPainterTest, APlainLabelHasTheGlyphsOfTheFontOpenedAtItsSize) {
+    frontend::TextureCache cache(64 << 20);
+    frontend::TextPainter painter(renderer, assets, cache);
+    const SDL_Color ink{59, 46, 74, 255};
+    for (const char* font : {kLatin, kHindi}) {
+        const std::pair<int, bool> sizes[] = {{13, false}, {29, true}, {42, false}, {29, false}};
+        for (auto [pixels, bold] : sizes) {
+            SCOPED_TRACE(std::string(font) + " at " + std::to_string(pixels) + " pixels" +
+                         (bold ? ", bold" : ""));
+            Case c{"plain", font, "", font == kLatin ? "Theme" : "चुनौती", 100, bold, false, 0};
+            auto label = Label(c);
+            label->color = {ink.r / 255.f, ink.g / 255.f, ink.b / 255.f, 1};
+            const std::vector<uint32_t> got = Pixels(painter.Render(*label, pixels / 100.f));
+            ASSERT_TRUE(HasInk(got));
+
+            TTF_Font* own = TTF_OpenFont(assets.Resolve(font).c_str(), pixels);
+            ASSERT_NE(own, nullptr);
+            TTF_SetFontDirection(own, TTF_DIRECTION_LTR);
+            TTF_SetFontStyle(own, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+            TTF_SetFontScriptName(own, font == kLatin ? "Latn" : "Deva");
+            SDL_Surface* raw = TTF_RenderUTF8_Blended(own, c.text, ink);
+            TTF_CloseFont(own);
+            ASSERT_NE(raw, nullptr);
+            SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(raw);
+            ASSERT_NE(glyphs, nullptr);
+            ASSERT_EQ(static_cast<int>(got[0]), glyphs->w);
+            ASSERT_GE(static_cast<int>(got[1]), glyphs->h);
+            int differing = 0;
+            for (int y = 0; y < glyphs->h; ++y)
+                for (int x = 0; x < glyphs->w; ++x) {
+                    auto* row = reinterpret_cast<const uint32_t*>(
+                        static_cast<const uint8_t*>(glyphs->pixels) + y * glyphs->pitch);
+                    // A pixel of no coverage counts as clear, whatever colour it holds.
+                    const uint32_t want = row[x] >> 24 ? row[x] : 0;
+                    differing += got[2 + static_cast<size_t>(y) * glyphs->w + x] != want;
+                }
+            SDL_FreeSurface(glyphs);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
+}  // namespace
