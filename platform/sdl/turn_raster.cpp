@@ -58,28 +58,35 @@ void InsideRange(double start, double step, double low, double high, int count, 
     return v;
 }
 
-// The sample at source point (sx, sy) (16.16 fixed point) from the four texels around it.
-uint32_t Sample(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int32_t sx, int32_t sy,
-                int shift) {
-    return t00 == t10 && t00 == t01 && t00 == t11
-               ? t00
-               : Mix(t00, t10, t01, t11, (sx >> (kFractionBits - 8)) & 0xFF,
-                     (sy >> (kFractionBits - 8)) & 0xFF, shift);
-}
-
 // Samples `count` pixels into `out`, the first at source point (sx, sy) of the padded texels
-// (16.16 fixed point), each next one a step further. `inked` says for each texel whether it or
-// a neighbour right, below or below right is not transparent; samples where none is are left as
-// they are.
-void SampleSpan(const uint32_t* texels, const uint8_t* inked, size_t stride, int shift, int32_t sx,
-                int32_t sy, int32_t stepX, int32_t stepY, uint32_t* out, int count) {
+// (16.16 fixed point), each next one a step further. `squares` says for each texel what the 2 x 2
+// square it starts holds (0 nothing, 1 four equal texels, 2 anything else); samples in empty
+// squares are left as they are, those in flat ones take the square's colour.
+void SampleSpan(const uint32_t* texels, const uint8_t* squares, size_t stride, int shift,
+                int32_t sx, int32_t sy, int32_t stepX, int32_t stepY, uint32_t* out, int count) {
     for (int i = 0; i < count; ++i, sx += stepX, sy += stepY) {
         const size_t at = static_cast<size_t>(sy >> kFractionBits) * stride +
                           static_cast<size_t>(sx >> kFractionBits);
-        if (!inked[at]) continue;
+        const uint8_t square = squares[at];
+        if (square == 0) continue;
         const uint32_t* top = texels + at;
-        out[i] = Sample(top[0], top[1], top[stride], top[stride + 1], sx, sy, shift);
+        out[i] = square == 1 ? top[0]
+                             : Mix(top[0], top[1], top[stride], top[stride + 1],
+                                   (sx >> (kFractionBits - 8)) & 0xFF,
+                                   (sy >> (kFractionBits - 8)) & 0xFF, shift);
     }
+}
+
+// A summed-area table, with a zero row and column, of `marked` (cellsWide x cellsHigh).
+std::vector<uint32_t> Summed(const std::vector<uint8_t>& marked, int cellsWide, int cellsHigh) {
+    const size_t row = static_cast<size_t>(cellsWide) + 1;
+    std::vector<uint32_t> table(row * (static_cast<size_t>(cellsHigh) + 1), 0);
+    for (int y = 1; y <= cellsHigh; ++y)
+        for (int x = 1; x <= cellsWide; ++x)
+            table[y * row + x] = marked[static_cast<size_t>(y - 1) * cellsWide + x - 1] +
+                                 table[(y - 1) * row + x] + table[y * row + x - 1] -
+                                 table[(y - 1) * row + x - 1];
+    return table;
 }
 
 }  // namespace
@@ -95,28 +102,30 @@ TurnableRaster::TurnableRaster(const SDL_Surface& upright)
     for (int y = 0; y < height_; ++y)
         std::memcpy(&pixels_[(y + 1) * stride + 1], src + static_cast<ptrdiff_t>(y) * upright.pitch,
                     static_cast<size_t>(width_) * 4);
-    // Which texels start a 2 x 2 square with ink in it.
-    inked_.assign(pixels_.size(), 0);
+    // What each texel's 2 x 2 square holds.
+    const uint32_t alphaMask = 0xFFu << alphaShift_;
+    squares_.assign(pixels_.size(), kEmpty);
     for (int y = 0; y + 1 < height_ + 2; ++y)
         for (int x = 0; x + 1 < width_ + 2; ++x) {
             const uint32_t* top = &pixels_[y * stride + x];
-            inked_[y * stride + x] =
-                ((top[0] | top[1] | top[stride] | top[stride + 1]) & (0xFFu << alphaShift_)) != 0;
+            if (!((top[0] | top[1] | top[stride] | top[stride + 1]) & alphaMask)) continue;
+            const bool flat =
+                top[0] == top[1] && top[0] == top[stride] && top[0] == top[stride + 1];
+            squares_[y * stride + x] = flat ? kFlat : kMixed;
         }
-    // Which cells hold a texel that is not transparent, summed from the top left.
+    // Which cells hold a texel that is not transparent, and which only flat squares.
     cellsWide_ = (width_ + 2 + kCell - 1) / kCell;
     const int cellsHigh = (height_ + 2 + kCell - 1) / kCell;
-    const size_t row = static_cast<size_t>(cellsWide_) + 1;
-    occupancy_.assign(row * (cellsHigh + 1), 0);
-    const uint32_t alphaMask = 0xFFu << alphaShift_;
+    std::vector<uint8_t> occupied(static_cast<size_t>(cellsWide_) * cellsHigh, 0);
+    std::vector<uint8_t> flat(occupied.size(), 1);
     for (int y = 0; y < height_ + 2; ++y)
-        for (int x = 0; x < width_ + 2; ++x)
-            if (pixels_[y * stride + x] & alphaMask)
-                occupancy_[(y / kCell + 1) * row + x / kCell + 1] = 1;
-    for (int y = 1; y <= cellsHigh; ++y)
-        for (int x = 1; x <= cellsWide_; ++x)
-            occupancy_[y * row + x] += occupancy_[(y - 1) * row + x] + occupancy_[y * row + x - 1] -
-                                       occupancy_[(y - 1) * row + x - 1];
+        for (int x = 0; x < width_ + 2; ++x) {
+            const size_t cell = static_cast<size_t>(y / kCell) * cellsWide_ + x / kCell;
+            if (pixels_[y * stride + x] & alphaMask) occupied[cell] = 1;
+            if (squares_[y * stride + x] != kFlat) flat[cell] = 0;
+        }
+    occupancy_ = Summed(occupied, cellsWide_, cellsHigh);
+    flat_ = Summed(flat, cellsWide_, cellsHigh);
 }
 
 bool TurnableRaster::Occupied(int x0, int y0, int x1, int y1) const {
@@ -128,6 +137,15 @@ bool TurnableRaster::Occupied(int x0, int y0, int x1, int y1) const {
     const size_t row = static_cast<size_t>(cellsWide_) + 1;
     auto at = [&](int x, int y) { return occupancy_[static_cast<size_t>(y) * row + x]; };
     return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0) != 0;
+}
+
+bool TurnableRaster::Flat(int x0, int y0, int x1, int y1) const {
+    if (x0 < 0 || y0 < 0 || x1 > width_ || y1 > height_ || x0 > x1 || y0 > y1) return false;
+    const int cx0 = x0 / kCell, cy0 = y0 / kCell, cx1 = x1 / kCell + 1, cy1 = y1 / kCell + 1;
+    const size_t row = static_cast<size_t>(cellsWide_) + 1;
+    auto at = [&](int x, int y) { return flat_[static_cast<size_t>(y) * row + x]; };
+    const uint32_t cells = static_cast<uint32_t>((cx1 - cx0) * (cy1 - cy0));
+    return at(cx1, cy1) - at(cx0, cy1) - at(cx1, cy0) + at(cx0, cy0) == cells;
 }
 
 void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int outPitch,
@@ -198,24 +216,32 @@ void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int ou
                 y0 = std::min(y0, sourceY(px, py));
                 y1 = std::max(y1, sourceY(px, py));
             }
-            if (!Occupied(static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
-                          static_cast<int>(std::floor(x1)) + 1,
-                          static_cast<int>(std::floor(y1)) + 1))
-                continue;
+            const int sx0 = static_cast<int>(std::floor(x0)),
+                      sy0 = static_cast<int>(std::floor(y0));
+            const int sx1 = static_cast<int>(std::floor(x1)),
+                      sy1 = static_cast<int>(std::floor(y1));
+            if (!Occupied(sx0, sy0, sx1 + 1, sy1 + 1)) continue;
             // Runs of blocks along a row of blocks make one rectangle.
             if (!covered.empty() && covered.back().y == by &&
                 covered.back().x + covered.back().w == bx)
                 covered.back().w += blockColumns;
             else
                 covered.push_back({bx, by, blockColumns, blockRows});
+            // Every sample of a block over flat squares alone is their one colour (a texel to
+            // spare on every side for the rounding of the fixed-point steps).
+            const bool flat = Flat(sx0 - 1, sy0 - 1, sx1 + 1, sy1 + 1);
+            const uint32_t colour = flat ? texels[static_cast<size_t>(sy0) * stride + sx0] : 0;
             for (int py = by; py < by + blockRows; ++py) {
                 const Row& r = rows[static_cast<size_t>(py)];
                 const int first = std::max(r.first, bx), end = std::min(r.end, bx + blockColumns);
                 if (first >= end) continue;
                 auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) +
                                                         static_cast<ptrdiff_t>(py) * outPitch);
-                SampleSpan(texels, inked_.data(), stride, alphaShift_, Fixed(r.x + first * c),
-                           Fixed(r.y - first * s), stepX, stepY, row + first, end - first);
+                if (flat)
+                    std::fill(row + first, row + end, colour);
+                else
+                    SampleSpan(texels, squares_.data(), stride, alphaShift_, Fixed(r.x + first * c),
+                               Fixed(r.y - first * s), stepX, stepY, row + first, end - first);
             }
         }
     }

@@ -36,17 +36,26 @@ public:
 private:
     static constexpr int kCell = 4;    // texels a side of an occupancy cell
     static constexpr int kBlock = 16;  // output pixels a side of a block tested at once
+    enum Square : uint8_t { kEmpty, kFlat, kMixed };
     // Whether any texel of the padded copy in x0..x1, y0..y1 (inclusive) is not transparent.
     bool Occupied(int x0, int y0, int x1, int y1) const;
+    // Whether every 2 x 2 square of texels starting in x0..x1, y0..y1 (inclusive) is four equal
+    // texels that are not transparent: then every sample there is that one colour.
+    bool Flat(int x0, int y0, int x1, int y1) const;
 
     int width_ = 0;
     int height_ = 0;
     int alphaShift_ = 24;
     Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
     std::vector<uint32_t> pixels_;  // (width + 2) x (height + 2), a transparent border around
-    std::vector<uint8_t> inked_;    // per texel: whether its 2 x 2 square has ink
+    // Per texel, what the 2 x 2 square it starts holds: kEmpty, kFlat (four equal texels, not
+    // transparent) or kMixed.
+    std::vector<uint8_t> squares_;
     int cellsWide_ = 0;
-    std::vector<uint32_t> occupancy_;  // summed-area table of occupied cells, a zero row/column
+    // Summed-area tables over cells of kCell x kCell texels, with a zero row and column: of the
+    // cells holding a texel that is not transparent, and of those whose squares are all flat.
+    std::vector<uint32_t> occupancy_;
+    std::vector<uint32_t> flat_;
 };
 
 }  // namespace frontend

@@ -1,6 +1,7 @@
 // Turning a kept raster: quarter turns move pixels exactly, any other turn matches what the
-// vector rasteriser draws for the same turn within the softness of linear filtering, and each turn
-// clears exactly what the last one drew into the same pixels.
+// vector rasteriser draws for the same turn within the softness of linear filtering, stretches of
+// one flat colour turn to exactly that colour, and each turn clears exactly what the last one drew
+// into the same pixels.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -240,6 +242,56 @@ TEST(TurnableRaster, LeavesWhatOpaquePicturesHideTransparent) {
     }
     EXPECT_GT(inkWhole, 1000u);
     EXPECT_LT(inkHidden, inkWhole / 4);  // all but the blocks along the panel's edges are left
+}
+
+// Where a picture is one flat colour, a turn gives exactly that colour (large blocks of it are
+// filled at once), and a flat stretch beside another colour or beside nothing lends its colour to
+// no pixel of the other: a picture of two flat halves, one opaque and one half transparent, with
+// a transparent frame, turned at angles that put block edges across both borders.
+TEST(TurnableRaster, FlatColoursTurnToExactlyThemselves) {
+    constexpr int kW = 161, kH = 97, kFrame = 9;
+    Surface upright(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32));
+    ASSERT_TRUE(upright);
+    const uint32_t left = 0xFF2040C0u, right = 0x80E0A010u;  // RGBA32: alpha in the top byte
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool framed = x < kFrame || y < kFrame || x >= kW - kFrame || y >= kH - kFrame;
+            PixelAt(*upright, x, y) = framed ? 0 : x < kW / 2 ? left : right;
+        }
+    const uint32_t want[2] = {left, right};
+    TurnableRaster raster(*upright);
+    for (float degrees : {7.f, 33.f, 45.f, 118.5f, 200.f, 301.f}) {
+        SCOPED_TRACE(degrees);
+        int w = 0, h = 0;
+        std::vector<uint32_t> out = TurnWhole(raster, degrees, w, h);
+        const double radians = degrees * std::numbers::pi / 180;
+        const double c = std::cos(radians), s = std::sin(radians);
+        size_t exact[2] = {0, 0};
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                // The upright point that turns onto this pixel's centre.
+                const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+                const double ux = dx * c + dy * s + kW / 2.0, uy = -dx * s + dy * c + kH / 2.0;
+                auto inside = [&](double x0, double x1) {
+                    return ux > x0 + 1.5 && ux < x1 - 1.5 && uy > kFrame + 1.5 &&
+                           uy < kH - kFrame - 1.5;
+                };
+                const uint32_t got = out[static_cast<size_t>(y) * w + x];
+                if (inside(kFrame, kW / 2)) {
+                    ASSERT_EQ(got, want[0]) << "pixel " << x << "," << y;
+                    ++exact[0];
+                } else if (inside(kW / 2, kW - kFrame)) {
+                    ASSERT_EQ(got, want[1]) << "pixel " << x << "," << y;
+                    ++exact[1];
+                } else if (ux < kFrame - 1.5 || ux > kW - kFrame + 1.5 || uy < kFrame - 1.5 ||
+                           uy > kH - kFrame + 1.5) {
+                    ASSERT_EQ(got >> 24, 0u) << "pixel " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(exact[0], 4000u);
+        EXPECT_GT(exact[1], 4000u);
+    }
 }
 
 }  // namespace
