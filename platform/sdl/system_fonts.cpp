@@ -2,12 +2,16 @@
 
 #if !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
+
+#include "platform/os/shared_library.h"
 #endif
 
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <system_error>
+
+#include "platform/engine/log.h"
 
 namespace frontend {
 
@@ -17,32 +21,71 @@ namespace {
 // The web build has no installed fonts: the game's own are packed with it.
 std::string Find(const char*, char32_t) { return {}; }
 #else
+#define TM_FONTCONFIG_FUNCTIONS(X)                      \
+    X(initLoadConfigAndFonts, FcInitLoadConfigAndFonts) \
+    X(nameParse, FcNameParse)                           \
+    X(configSubstitute, FcConfigSubstitute)             \
+    X(defaultSubstitute, FcDefaultSubstitute)           \
+    X(fontSort, FcFontSort)                             \
+    X(patternGetString, FcPatternGetString)             \
+    X(patternGetCharSet, FcPatternGetCharSet)           \
+    X(charSetHasChar, FcCharSetHasChar)                 \
+    X(fontSetDestroy, FcFontSetDestroy)                 \
+    X(patternDestroy, FcPatternDestroy)                 \
+    X(configDestroy, FcConfigDestroy)
+// The functions of fontconfig the search calls. Only a start whose bundled fonts are missing asks
+// for an installed one, so the library is loaded then, not linked.
+struct FontconfigApi {
+    os::SharedLibrary library;
+    TM_FONTCONFIG_FUNCTIONS(TM_LIBRARY_FUNCTION)
+
+    bool Load() {
+        return library.Open("libfontconfig.so.1") TM_FONTCONFIG_FUNCTIONS(TM_LIBRARY_BIND);
+    }
+};
+#undef TM_FONTCONFIG_FUNCTIONS
+
+// fontconfig, loaded by the first search of the process (under SystemFontFile's lock), or null
+// when it cannot be (one error line says why). Kept to the end of the process.
+const FontconfigApi* LoadFontconfig() {
+    static const FontconfigApi* const api = []() -> const FontconfigApi* {
+        auto* loaded = new FontconfigApi;
+        if (loaded->Load()) return loaded;
+        engine::Log::Error("no installed fonts can be searched: " + loaded->library.error());
+        delete loaded;
+        return nullptr;
+    }();
+    return api;
+}
+
 // The first font of fontconfig's ranking for `pattern` that holds `probe` and is a regular file.
 std::string Find(const char* pattern, FcChar32 probe) {
-    FcConfig* config = FcInitLoadConfigAndFonts();
+    const FontconfigApi* fc = LoadFontconfig();
+    if (fc == nullptr) return {};
+    FcConfig* config = fc->initLoadConfigAndFonts();
     if (config == nullptr) return {};
     std::string found;
-    FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    FcPattern* wanted = fc->nameParse(reinterpret_cast<const FcChar8*>(pattern));
     if (wanted != nullptr) {
-        FcConfigSubstitute(config, wanted, FcMatchPattern);
-        FcDefaultSubstitute(wanted);
+        fc->configSubstitute(config, wanted, FcMatchPattern);
+        fc->defaultSubstitute(wanted);
         FcResult result = FcResultNoMatch;
-        FcFontSet* fonts = FcFontSort(config, wanted, FcTrue, nullptr, &result);
+        FcFontSet* fonts = fc->fontSort(config, wanted, FcTrue, nullptr, &result);
         for (int i = 0; fonts != nullptr && i < fonts->nfont && found.empty(); ++i) {
             FcChar8* file = nullptr;
             FcCharSet* chars = nullptr;
-            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
-                FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
-                !FcCharSetHasChar(chars, probe))
+            if (fc->patternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+                fc->patternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
+                !fc->charSetHasChar(chars, probe))
                 continue;
             std::error_code ec;
             std::string path = reinterpret_cast<const char*>(file);
             if (std::filesystem::is_regular_file(path, ec)) found = path;
         }
-        if (fonts != nullptr) FcFontSetDestroy(fonts);
-        FcPatternDestroy(wanted);
+        if (fonts != nullptr) fc->fontSetDestroy(fonts);
+        fc->patternDestroy(wanted);
     }
-    FcConfigDestroy(config);
+    fc->configDestroy(config);
     return found;
 }
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 // Fonts installed on the system, found through fontconfig: the stand-in when a bundled font file
-// is missing, so that tiles still show their letters.
+// is missing, so that tiles still show their letters. fontconfig is loaded by the first search
+// (os::SharedLibrary), so a start whose own fonts are there does not load it.
 
 #include <string>
 
