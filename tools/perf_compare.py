@@ -18,7 +18,10 @@ For each program and run (fresh HOME, config, data and cache folders, except as 
   CPU animating      Tilemoor only: the same over a period while the reward popup's ray turns
                      (the window_bench program opens the game screen with the popup shown)
 "Tilemoor, returning" is a second start in the folders of a first one (a returning player, whose
-cache folder holds what the first start kept); only the second start is measured.
+cache folder holds what the first start kept); only the second start is measured. The first start
+runs 3 s past its first frame: the game stores that the player has seen the language choice when
+the home screen opens, about a second in, and a first start ended before that leaves a second
+start that is a new player again (the language popup open at 5 s, with its rasters and labels).
 Prints min/median/max per figure, the ratio of the medians to the floor's, and for the first
 frame the worst single run against the floor's median.
 
@@ -225,7 +228,7 @@ def new_home():
 
 def run_once(display, argv, settle, rest, env_extra, home=None, measure=True):
     """One start of argv, measured; in `home` when given (kept), else in a fresh one (removed).
-    With measure False the run ends once its first frame is drawn and has settled for a second."""
+    With measure False the run ends 3 s after its first frame is drawn (see the module's text)."""
     keep = home is not None
     home = home or new_home()
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
@@ -260,7 +263,7 @@ def run_once(display, argv, settle, rest, env_extra, home=None, measure=True):
         time.sleep(0.001)
     figures = {"visible": visible, "drawn": drawn, "cpu_first": cpu_first}
     if proc.poll() is None and not measure:
-        time.sleep(1.0)
+        time.sleep(3.0)
     elif proc.poll() is None:
         time.sleep(max(0.0, start + 5 - time.monotonic()))
         figures["rss5"] = status_mb(proc.pid, "VmRSS")
