@@ -101,6 +101,22 @@ size_t ParseBytes(const NSVGimage* image) {
     return bytes;
 }
 
+// Makes every gradient of one stop a plain paint of that stop's colour. The rasteriser fills its
+// colour table for such a gradient from 256 stops, reading far past the one there is; a gradient
+// of one stop is that colour everywhere, which is what the plain paint draws.
+void PlainOneStopGradients(NSVGimage* image) {
+    for (NSVGshape* shape = image->shapes; shape; shape = shape->next)
+        for (NSVGpaint* paint : {&shape->fill, &shape->stroke})
+            if ((paint->type == NSVG_PAINT_LINEAR_GRADIENT ||
+                 paint->type == NSVG_PAINT_RADIAL_GRADIENT) &&
+                paint->gradient && paint->gradient->nstops == 1) {
+                const unsigned int color = paint->gradient->stops[0].color;
+                SDL_free(paint->gradient);  // the parser's allocator
+                paint->type = NSVG_PAINT_COLOR;
+                paint->color = color;
+            }
+}
+
 // Gives a transparent pixel of row `y` the colour of its visible neighbours, as the rasteriser
 // does at the end of a pass over the whole raster (including its rule that neither the first row
 // nor the first column lends its colour). A band's pass does it within the band alone; this does
@@ -208,6 +224,7 @@ std::shared_ptr<const SvgDocument> SvgDocument::Parse(std::string_view text) {
             SDL_SetError("Couldn't parse SVG image");
         return nullptr;
     }
+    PlainOneStopGradients(image);
     return std::shared_ptr<const SvgDocument>(new SvgDocument(image, ParseBytes(image)));
 }
 

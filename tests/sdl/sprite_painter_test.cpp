@@ -468,3 +468,29 @@ TEST(SvgDocument, RefusesHostileDocumentsAndRasters) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gradient of one stop is that stop's colour everywhere, in fill and in stroke, linear and
+// radial (the rasteriser left to itself reads its colours from past the one stop there is).
+TEST(SvgDocument, AGradientOfOneStopIsItsColour) {
+    for (const char* kind : {"linearGradient", "radialGradient"}) {
+        SCOPED_TRACE(kind);
+        const std::string svg =
+            std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 40 20\"><defs><") +
+            kind + " id=\"g\"><stop offset=\"0.3\" stop-color=\"#3080c0\"/></" + kind +
+            "></defs><rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"url(#g)\"/>"
+            "<rect x=\"24\" y=\"4\" width=\"12\" height=\"12\" fill=\"none\" stroke=\"url(#g)\" "
+            "stroke-width=\"8\"/></svg>";
+        SDL_Surface* s = frontend::RasterizeSvg(svg, 40, 20);
+        ASSERT_NE(s, nullptr) << SDL_GetError();
+        for (auto [x, y] : {std::pair{10, 10}, std::pair{1, 18}, std::pair{30, 2}}) {
+            const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+            EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{0x30, 0x80, 0xc0, 255}))
+                << x << "," << y;
+        }
+        SDL_FreeSurface(s);
+    }
+}
+
+}  // namespace
