@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -117,6 +118,50 @@ void PlainOneStopGradients(NSVGimage* image) {
             }
 }
 
+// The largest coordinate, stroke and document size in pixels that a raster may reach, and the
+// largest value in a gradient's transform: within these the rasteriser's fixed-point positions
+// and its gradient lookups hold no overflow and no not-a-number.
+constexpr float kMaxRasterCoordinate = 1 << 20;
+constexpr float kMaxGradientTransform = 1e9f;
+
+bool Bounded(const float* v, int n, float bound) {
+    for (int i = 0; i < n; ++i)
+        if (!(std::abs(v[i]) <= bound)) return false;
+    return true;
+}
+
+// Whether every number the rasteriser will compute from is finite and bounded (a raster's own
+// scale is checked against Reach).
+bool Drawable(const NSVGimage* image) {
+    if (!(image->width <= kMaxRasterCoordinate && image->height <= kMaxRasterCoordinate))
+        return false;
+    constexpr float kFinite = std::numeric_limits<float>::max();
+    for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+        if (!Bounded(shape->bounds, 4, kFinite) || !Bounded(&shape->strokeWidth, 1, kFinite) ||
+            !Bounded(&shape->miterLimit, 1, kFinite))
+            return false;
+        for (const NSVGpaint* paint : {&shape->fill, &shape->stroke})
+            if ((paint->type == NSVG_PAINT_LINEAR_GRADIENT ||
+                 paint->type == NSVG_PAINT_RADIAL_GRADIENT) &&
+                !Bounded(paint->gradient->xform, 6, kMaxGradientTransform))
+                return false;
+    }
+    return true;
+}
+
+// How far from the origin, in document units, anything the rasteriser draws may reach: the
+// shapes' bounds, grown by their strokes and the longest miter they allow.
+float Reach(const NSVGimage* image) {
+    float reach = std::max(image->width, image->height);
+    for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+        float grow = 0;
+        if (shape->stroke.type != NSVG_PAINT_NONE)
+            grow = shape->strokeWidth * std::max(1.0f, shape->miterLimit);
+        for (float b : shape->bounds) reach = std::max(reach, std::abs(b) + grow);
+    }
+    return reach;
+}
+
 // Gives a transparent pixel of row `y` the colour of its visible neighbours, as the rasteriser
 // does at the end of a pass over the whole raster (including its rule that neither the first row
 // nor the first column lends its colour). A band's pass does it within the band alone; this does
@@ -224,8 +269,14 @@ std::shared_ptr<const SvgDocument> SvgDocument::Parse(std::string_view text) {
             SDL_SetError("Couldn't parse SVG image");
         return nullptr;
     }
+    if (!Drawable(image)) {
+        nsvgDelete(image);
+        SDL_SetError("an SVG document with numbers out of bounds");
+        return nullptr;
+    }
     PlainOneStopGradients(image);
-    return std::shared_ptr<const SvgDocument>(new SvgDocument(image, ParseBytes(image)));
+    return std::shared_ptr<const SvgDocument>(
+        new SvgDocument(image, ParseBytes(image), Reach(image)));
 }
 
 SvgDocument::~SvgDocument() { nsvgDelete(image_); }
@@ -247,6 +298,10 @@ SDL_Surface* SvgDocument::Surface(int width, int height, float& scale) const {
     const float rows = std::ceil(image_->height * scale);
     if (!(columns >= 1 && columns <= kMaxSvgRasterSide && rows >= 1 && rows <= kMaxSvgRasterSide)) {
         SDL_SetError("an SVG raster of %g x %g pixels is out of bounds", columns, rows);
+        return nullptr;
+    }
+    if (!(reach_ * scale <= kMaxRasterCoordinate)) {
+        SDL_SetError("an SVG document drawing %g pixels away", reach_ * scale);
         return nullptr;
     }
     return SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(columns), static_cast<int>(rows), 32,

@@ -7,8 +7,10 @@
 // document declares. SvgDocumentCache keeps the parses of a program's art files, bounded.
 //
 // Documents may be hostile: one is refused when it is too long, declares no size, declares one
-// the rasteriser cannot use, or cannot be parsed whole (out of memory); a raster is refused when
-// it would be larger than kMaxSvgRasterSide a side. Every refusal sets SDL's error text.
+// the rasteriser cannot use, holds numbers the rasteriser cannot draw from (not finite, or a size
+// or a gradient far past any picture), or cannot be parsed whole (out of memory); a raster is
+// refused when it would be larger than kMaxSvgRasterSide a side or its drawing would reach more
+// than about a million pixels away. Every refusal sets SDL's error text.
 
 #include <SDL2/SDL.h>
 
@@ -58,11 +60,13 @@ public:
     SDL_Surface* RasterizeInBands(int width, int bands) const;
 
 private:
-    explicit SvgDocument(NSVGimage* image, size_t bytes) : image_(image), bytes_(bytes) {}
+    SvgDocument(NSVGimage* image, size_t bytes, float reach)
+        : image_(image), bytes_(bytes), reach_(reach) {}
     // The scale and surface that a raster fitting width x height gets; null when it is refused.
     SDL_Surface* Surface(int width, int height, float& scale) const;
     NSVGimage* image_;
     size_t bytes_;
+    float reach_;  // how far from the origin its drawing may reach, in document units
 };
 
 // Rasterises SVG text at a size, as SvgDocument::Rasterize does after parsing it. Null on

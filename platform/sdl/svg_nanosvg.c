@@ -31,6 +31,26 @@ static void* tm_svg_realloc(void* old, size_t size) {
     return p;
 }
 
+/* The rasteriser turns these roundings into ints (edge positions and steps in fixed point,
+ * numbers of segments) and the parser into colour channels; a hostile document's numbers could
+ * lie outside what an int or a channel holds. Within the bounds the document class keeps
+ * (coordinates of a raster within 2^20 pixels, so 2^30 in fixed point), the results are kept
+ * within 2^28 and a channel within 0..255, not-a-number as 0; no document that draws is
+ * changed. */
+static float tm_svg_bounded(float v, float bound) {
+    if (!(v == v)) return 0.0f;
+    return v < -bound ? -bound : (v > bound ? bound : v);
+}
+static float tm_svg_floorf(float v) { return tm_svg_bounded(floorf(v), 268435456.0f); }
+static float tm_svg_ceilf(float v) { return tm_svg_bounded(ceilf(v), 268435456.0f); }
+static float tm_svg_channel(float v) {
+    v = tm_svg_bounded(roundf(v), 255.0f);
+    return v < 0 ? 0 : v;
+}
+
+#define floorf(v) tm_svg_floorf(v)
+#define ceilf(v) tm_svg_ceilf(v)
+#define roundf(v) tm_svg_channel(v)
 #define malloc tm_svg_malloc
 #define realloc tm_svg_realloc
 #define free SDL_free

@@ -449,6 +449,21 @@ TEST(SvgDocument, RefusesHostileDocumentsAndRasters) {
         {"a raster past any texture", "<svg viewBox=\"0 0 1 1000\"><rect/></svg>", 100, 0, true},
         {"a raster of a huge declared size", "<svg width=\"30000\" height=\"2\"></svg>", 0, 0,
          true},
+        {"a shape a billion pixels away",
+         "<svg viewBox=\"0 0 10 10\"><rect x=\"3e9\" width=\"5\" height=\"5\"/></svg>", 10, 10,
+         true},
+        {"a stroke whose miters reach far",
+         "<svg viewBox=\"0 0 10 10\"><path d=\"M1 1 L9 1 L1 1.001\" stroke=\"red\" "
+         "stroke-width=\"9\" stroke-miterlimit=\"1e30\"/></svg>",
+         10, 10, true},
+        {"a gradient of a boundless transform",
+         "<svg viewBox=\"0 0 10 10\"><linearGradient id=\"g\" "
+         "gradientTransform=\"matrix(1e20 0 0 1e-20 0 0)\"><stop offset=\"0\"/>"
+         "<stop offset=\"1\" stop-color=\"red\"/></linearGradient>"
+         "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/></svg>",
+         10, 10, false},
+        {"a declared size past a million pixels", "<svg width=\"2e6\" height=\"2\"></svg>", 1, 1,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
