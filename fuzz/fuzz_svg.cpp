@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A small raster, so that a run spends its time in the parser and the edges, not in pixels.
     SDL_Surface* whole = document->Rasterize(48, 48);
     SDL_Surface* banded = document->RasterizeInBands(40, 3);
-    if (whole && (whole->w > 48 || whole->h > 48 || whole->w < 1 || whole->h < 1)) __builtin_trap();
+    // The box's side, or one more where the scale's float rounding lands just past it (as
+    // SDL_image sized its rasters).
+    if (whole && (whole->w > 49 || whole->h > 49 || whole->w < 1 || whole->h < 1)) __builtin_trap();
     if (banded &&
         banded->w != static_cast<int>(std::ceil(document->width() * (40.0f / document->width()))))
         __builtin_trap();

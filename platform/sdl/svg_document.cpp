@@ -257,7 +257,10 @@ std::shared_ptr<const SvgDocument> SvgDocument::Parse(std::string_view text) {
         SDL_SetError("not an SVG document with a size or a view box");
         return nullptr;
     }
-    std::string input(text);  // the parser writes into its input
+    // The parser writes into its input, and reads a url( reference without its ")" on past the
+    // end of the attribute, up to 67 bytes further: the copy it is given ends in zeros for that.
+    std::string input(text);
+    input.append(256, '\0');
     int outOfMemory = 0;
     NSVGimage* image = tm_svg_parse(input.data(), &outOfMemory);
     if (!image || !(image->width > 0) || !(image->height > 0) || !std::isfinite(image->width) ||

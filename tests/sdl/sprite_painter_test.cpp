@@ -480,6 +480,14 @@ TEST(SvgDocument, RefusesHostileDocumentsAndRasters) {
         }
         EXPECT_EQ(SDL_GetNumAllocations(), before);
     }
+    // A paint reference left open at the very end of the document (the parser reads on past
+    // it for its ")"; the address sanitizer's build sees any read past the copy it is given).
+    auto open = frontend::SvgDocument::Parse(
+        "<svg viewBox=\"0 0 9 9\"><rect width=\"9\" height=\"9\" fill=\"url(#g");
+    ASSERT_NE(open, nullptr);
+    SDL_Surface* drawn = open->Rasterize(9, 9);
+    EXPECT_NE(drawn, nullptr);
+    SDL_FreeSurface(drawn);
 }
 
 }  // namespace
