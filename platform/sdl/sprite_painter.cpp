@@ -152,11 +152,12 @@ unsigned UsableCores() {
 }
 
 int RasterBands(int width, int height, unsigned cores) {
-    // Measured on bg_*.svg at 489 x 870 (docs/performance.md): a band costs a parse of the whole
-    // document, so two cores gain nothing and more than eight bands gain little; below about
-    // 256 x 256 pixels a raster takes a few milliseconds at most.
+    // Measured on bg_*.svg at 489 x 870: every band draws from the one parse but flattens all
+    // of the document's shapes again (about a millisecond of processor time each), so two bands
+    // take 0.7 of one pass's time, eight 0.35, and more than eight little less for much more
+    // processor time; below about 256 x 256 pixels a raster takes a few milliseconds at most.
     constexpr int kMinRows = 32, kMaxBands = 8;
-    if (cores < 3 || static_cast<long>(width) * height < kLargeRaster) return 1;
+    if (cores < 2 || static_cast<long>(width) * height < kLargeRaster) return 1;
     return std::clamp(height / kMinRows, 1, std::min(static_cast<int>(cores), kMaxBands));
 }
 

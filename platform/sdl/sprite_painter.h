@@ -151,7 +151,7 @@ void ReturnFreedMemory();
 unsigned UsableCores();
 
 // How many bands a width x height raster is made in on a machine with `cores` cores: one for small
-// rasters and on one or two cores, where the threads would cost more than they save.
+// rasters and on one core, where the threads would cost more than they save.
 int RasterBands(int width, int height, unsigned cores);
 
 // The pixel size of the bounds of a width x height picture turned by `degrees`.

@@ -163,9 +163,10 @@ TEST(BandedRaster, ArtWithASizeRuleOfItsOwnJoinsLikeAnyOther) {
     }
 }
 
-TEST(BandedRaster, SmallRastersAndMachinesOfOneOrTwoCoresUseOnePass) {
+// A band no longer parses the document again, so two cores gain from two bands.
+TEST(BandedRaster, SmallRastersAndMachinesOfOneCoreUseOnePass) {
     EXPECT_EQ(frontend::RasterBands(489, 870, 1), 1);
-    EXPECT_EQ(frontend::RasterBands(489, 870, 2), 1);
+    EXPECT_EQ(frontend::RasterBands(489, 870, 2), 2);
     EXPECT_EQ(frontend::RasterBands(489, 870, 3), 3);
     EXPECT_EQ(frontend::RasterBands(489, 870, 15), 8);
     EXPECT_EQ(frontend::RasterBands(100, 100, 15), 1);  // a tile: a fraction of a millisecond
