@@ -1,5 +1,6 @@
 #include "platform/sdl/frame_pacer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -11,6 +12,12 @@ double FramePacer::NextDue(double frameStart, double period) {
     if (due_ < 0 || frameStart - due_ > period || frameStart < due_ - period) due_ = frameStart;
     due_ += period;
     return due_;
+}
+
+double FramePacer::ShowDelay(double drawn) {
+    showDelay_ =
+        std::min(std::max(drawn + kShowMargin, showDelay_ - kShowDelayDecay), kLongestShowDelay);
+    return std::max(showDelay_, drawn);
 }
 
 void SleepPrecisely(double seconds) {

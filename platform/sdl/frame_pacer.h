@@ -3,7 +3,10 @@
 // renderer presents at once): frame k of a run of drawn frames is due k periods after the run's
 // first, so the intervals average exactly one period instead of drifting by the rounding of a
 // millisecond sleep. A frame begun more than a period late (the loop stalled or slept in the
-// event wait) starts a new run from itself. The clock is the caller's, in seconds.
+// event wait) starts a new run from itself. Frames whose drawing takes more or less time (a turn
+// of the reward's ray against a frame where nothing changed) are shown a steady delay after
+// their start, not as soon as each is drawn, so that they reach the screen a period apart too.
+// The clock is the caller's, in seconds.
 
 namespace frontend {
 
@@ -13,8 +16,18 @@ public:
     // `period` seconds apart.
     double NextDue(double frameStart, double period);
 
+    // How long after its start the frame that took `drawn` seconds to draw (from its start until
+    // it can be shown) should be shown: the longest drawing of the recent frames with a little to
+    // spare, forgotten slowly, and never more than kLongestShowDelay; `drawn` itself when longer.
+    double ShowDelay(double drawn);
+
+    static constexpr double kShowMargin = 0.0005;       // spare time over the longest drawing
+    static constexpr double kShowDelayDecay = 0.0001;   // forgotten a frame
+    static constexpr double kLongestShowDelay = 0.006;  // what a player's tap may wait at most
+
 private:
-    double due_ = -1;  // when the frame being drawn was due; negative before the first
+    double due_ = -1;       // when the frame being drawn was due; negative before the first
+    double showDelay_ = 0;  // the delay after its start at which the last frame was shown
 };
 
 // Sleeps the calling thread for `seconds` (nothing when it is not positive), to within the

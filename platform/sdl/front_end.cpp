@@ -90,9 +90,11 @@ struct FrontEnd::Impl {
     bool OpenWindow();
     void SetIcon();
     // Draws the frame stepped at `frameStart` and shows what changed, unless the window is
-    // minimised or hidden; false then. Adds the frame to `stats`.
+    // minimised or hidden; false then. Adds the frame to `stats`. With a `pacer`, a frame drawn
+    // in the window by SDL's software renderer is shown the pacer's steady delay after its start
+    // (FramePacer::ShowDelay); without one, or drawn by a GPU, as soon as it is drawn.
     bool DrawFrame(engine::World& world, Uint64 frameStart, std::optional<FrameStats>& stats,
-                   Uint64& lastPresent);
+                   Uint64& lastPresent, FramePacer* pacer = nullptr);
     // Starts opening the sound device after the first frame, and finishes the opening once done.
     void OpenAudioWhenDrawn(const std::function<void()>& wake);
     // Sleeps until an event, posted work or the world's next due timer (`slept` says how long it
@@ -499,28 +501,37 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
 }
 
 bool FrontEnd::Impl::DrawFrame(engine::World& world, Uint64 frameStart,
-                               std::optional<FrameStats>& stats, Uint64& lastPresent) {
+                               std::optional<FrameStats>& stats, Uint64& lastPresent,
+                               FramePacer* pacer) {
     Uint32 windowFlags = SDL_GetWindowFlags(window);
     bool visible = !(windowFlags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
     if (!visible) return false;
     Uint64 stepped = SDL_GetPerformanceCounter();
     UpdateCursor(world);
     const std::vector<SDL_Rect>& changed = scene->Render(world);
-    Uint64 drawn = SDL_GetPerformanceCounter();
+    if (scene->retained() && !changed.empty()) SDL_RenderFlush(renderer);  // the pixels drawn
+    const Uint64 drawn = SDL_GetPerformanceCounter();
+    Uint64 shown = drawn;  // when the present began
+    if (scene->retained() && pacer) {
+        // Every frame ends at the same delay after its start, shown or not, so that those that
+        // show something (a turn of the ray: two frames in three) reach the screen on the cadence.
+        const double delay = pacer->ShowDelay(Seconds(frameStart, drawn));
+        SleepPrecisely(delay - Seconds(frameStart, SDL_GetPerformanceCounter()));
+        shown = SDL_GetPerformanceCounter();
+    }
     if (!scene->retained()) {
         SDL_RenderPresent(renderer);
     } else if (!changed.empty()) {
         // Only what changed goes to the screen; the rest of the window already shows it.
-        SDL_RenderFlush(renderer);
         SDL_UpdateWindowSurfaceRects(window, changed.data(), static_cast<int>(changed.size()));
     }
     Uint64 presented = SDL_GetPerformanceCounter();
     if (stats) {
         if (!lastPresent)
             stats->FirstFrame(Seconds(openedAt, presented), Seconds(frameStart, stepped),
-                              Seconds(stepped, drawn), Seconds(drawn, presented));
+                              Seconds(stepped, drawn), Seconds(shown, presented));
         stats->Add(lastPresent ? Seconds(lastPresent, presented) : 0, Seconds(frameStart, stepped),
-                   Seconds(stepped, drawn), Seconds(drawn, presented));
+                   Seconds(stepped, drawn), Seconds(shown, presented));
     }
     lastPresent = presented;
     return true;
@@ -588,7 +599,7 @@ int FrontEnd::Run(engine::World& world) {
         world.Step(delta);
         if (engine::Application::QuitRequested()) break;
 
-        const bool visible = s.DrawFrame(world, now, stats, lastPresent);
+        const bool visible = s.DrawFrame(world, now, stats, lastPresent, &pacer);
         s.OpenAudioWhenDrawn(wake);
         const double period = s.vsync && visible ? kShortestFrame : kFrameWithoutVsync;
         const double due = pacer.NextDue(Seconds(start, now), period);

@@ -5,12 +5,13 @@
 //
 // The frame loop, once per iteration: handle every pending event; step the world with the real
 // time since the last step (at most 0.1 s more than the loop chose to sleep, so a stall does not
-// jump the game); render; present with vsync. When the world reports idle time
-// (World::IdleSeconds() > 0) the loop sleeps in the event wait until an event arrives or that
-// time has passed; with nothing due (infinite idle time) or while paused it waits for an event
-// alone. Work that another thread posts to the world (World::Post) wakes the wait, so at rest
-// the window neither wakes nor draws. The renderer is chosen at run time (renderer_choice.h); with
-// TILEMOOR_FRAME_LOG set, frame times are logged (frame_stats.h).
+// jump the game); render; present with vsync (SDL's software renderer in a window, which has
+// none, shows each frame at a steady delay after its start: FramePacer::ShowDelay). When the
+// world reports idle time (World::IdleSeconds() > 0) the loop sleeps in the event wait until an
+// event arrives or that time has passed; with nothing due (infinite idle time) or while paused
+// it waits for an event alone. Work that another thread posts to the world (World::Post) wakes
+// the wait, so at rest the window neither wakes nor draws. The renderer is chosen at run time
+// (renderer_choice.h); with TILEMOOR_FRAME_LOG set, frame times are logged (frame_stats.h).
 //
 // Input: the left mouse button and touches (first finger) go to World::PointerDown/PointerUp at
 // canvas coordinates; Escape and the Android back button to World::BackKey; typed text to

@@ -106,4 +106,35 @@ TEST(FramePacer, KeepsTheCadenceOfTheFirstFrameUntilAFrameIsOverAPeriodLate) {
     EXPECT_DOUBLE_EQ(pacer.NextDue(afterRest, kPeriod), afterRest + kPeriod);
 }
 
+// Frames whose drawing takes more or less time are shown at one delay after their start, the
+// longest recent drawing and a little more, so that they reach the screen a period apart: a turn
+// of the ray (2 ms) between frames that change nothing (0.1 ms). A long frame is shown when done
+// and raises the delay at most to its bound, from which it comes down slowly.
+TEST(FramePacer, ShowsFramesThatDrawForDifferentTimesAtOneDelay) {
+    using frontend::FramePacer;
+    FramePacer pacer;
+    constexpr double kTurn = 0.002, kStill = 0.0001;
+    const double steady = kTurn + FramePacer::kShowMargin;
+    EXPECT_DOUBLE_EQ(pacer.ShowDelay(kTurn), steady);
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        // A still frame right after a turn waits all but a decay step as long as the turn's.
+        EXPECT_DOUBLE_EQ(pacer.ShowDelay(kTurn), steady);
+        EXPECT_NEAR(pacer.ShowDelay(kStill), steady - FramePacer::kShowDelayDecay, 1e-12);
+    }
+    // A frame that rasterises new art: shown when drawn; the delay after it starts at its bound.
+    EXPECT_DOUBLE_EQ(pacer.ShowDelay(0.020), 0.020);
+    EXPECT_NEAR(pacer.ShowDelay(kStill),
+                FramePacer::kLongestShowDelay - FramePacer::kShowDelayDecay, 1e-12);
+    // Then it comes down a step a frame to what the frames need, and stays there.
+    double last = FramePacer::kLongestShowDelay - FramePacer::kShowDelayDecay;
+    for (int k = 0; k < 200; ++k) {
+        const double delay = pacer.ShowDelay(kTurn);
+        ASSERT_LE(delay, last);
+        ASSERT_GE(delay, steady);
+        last = delay;
+    }
+    EXPECT_DOUBLE_EQ(last, steady);
+}
+
 }  // namespace
