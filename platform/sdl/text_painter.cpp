@@ -110,26 +110,24 @@ TextPainter::~TextPainter() {
     for (auto& [file, face] : faces_) TTF_CloseFont(face.font);
 }
 
-const std::string* TextPainter::FontBytes(const std::string& path) {
-    if (auto it = fontBytes_.find(path); it != fontBytes_.end()) return &it->second;
+SDL_RWops* TextPainter::OpenFontFile(const std::string& path) {
     if (missing_.count(path)) return nullptr;
-    std::string bytes;
-    if (!assets_.Read(path, bytes)) {
-        // A bundled font that is gone is drawn with an installed one rather than left blank.
-        std::string lower = path;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        const std::string system = SystemFontFile(lower.find("devanagari") != std::string::npos);
-        if (system.empty() || !assets_.Read(system, bytes)) {
-            missing_[path] = true;
-            Assets::ReportOnce(path, "missing font file " + assets_.Resolve(path) +
-                                         ", and the system offers no stand-in");
-            return nullptr;
-        }
+    if (SDL_RWops* rw = assets_.Open(path)) return rw;
+    // A bundled font that is gone is drawn with an installed one rather than left blank.
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string system = SystemFontFile(lower.find("devanagari") != std::string::npos);
+    SDL_RWops* rw = system.empty() ? nullptr : assets_.Open(system);
+    if (!rw) {
+        missing_[path] = true;
         Assets::ReportOnce(path, "missing font file " + assets_.Resolve(path) +
-                                     "; drawing with the system font " + system);
+                                     ", and the system offers no stand-in");
+        return nullptr;
     }
-    return &fontBytes_.emplace(path, std::move(bytes)).first->second;
+    Assets::ReportOnce(path, "missing font file " + assets_.Resolve(path) +
+                                 "; drawing with the system font " + system);
+    return rw;
 }
 
 TextPainter::Face* TextPainter::FaceFor(const std::string& path, bool bold, int& ttfStyle) {
@@ -155,12 +153,13 @@ TextPainter::Face* TextPainter::FaceFor(const std::string& path, bool bold, int&
         it->second.lastUse = ++useCounter_;
         return &it->second;
     }
-    const std::string* bytes = FontBytes(file);
-    if (!bytes) return nullptr;
+    // The face reads the file as it needs its tables and glyphs (the file stays open with it),
+    // rather than holding a copy of the whole file.
+    SDL_RWops* rw = OpenFontFile(file);
+    if (!rw) return nullptr;
     // Opened at the size of its first use; Ready sets every later one.
     constexpr int kFirstPixels = 16;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, kFirstPixels) : nullptr;
+    TTF_Font* font = TTF_OpenFontRW(rw, 1, kFirstPixels);
     if (!font) {
         Assets::ReportOnce(file, std::string("cannot open font: ") + TTF_GetError());
         return nullptr;

@@ -91,13 +91,14 @@ private:
     Face* FaceFor(const std::string& path, bool bold, int& ttfStyle);
     // Closes the least recently used faces past the bound (none is in use between labels).
     void CloseIdleFaces();
-    const std::string* FontBytes(const std::string& path);
+    // The font file opened for reading, or an installed stand-in when a bundled font is gone
+    // (reported once); null when neither can be opened.
+    SDL_RWops* OpenFontFile(const std::string& path);
 
     SDL_Renderer* renderer_;
     const Assets& assets_;
     TextureCache& cache_;
     int maxTexture_ = 8192;
-    std::unordered_map<std::string, std::string> fontBytes_;  // path -> file contents
     std::unordered_map<std::string, bool> missing_;
     std::unordered_map<std::string, std::string> boldFace_;  // path -> bold file or ""
     std::unordered_map<std::string, Face> faces_;            // font file -> its open face
