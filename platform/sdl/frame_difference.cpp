@@ -23,14 +23,16 @@ bool SameOp(const DrawOp& a, const DrawOp& b) {
 
 namespace {
 
-// A set of cells of the output, as a grid of flags.
+// A set of cells of the output, as a grid of flags held in a buffer kept by the caller.
 class Cells {
 public:
-    explicit Cells(const SDL_Rect& output)
+    Cells(const SDL_Rect& output, std::vector<uint8_t>& grid)
         : output_(output),
           columns_((output.w + kRegionCell - 1) / kRegionCell),
           rows_((output.h + kRegionCell - 1) / kRegionCell),
-          marked_(static_cast<size_t>(std::max(columns_, 0)) * std::max(rows_, 0), 0) {}
+          marked_(grid) {
+        marked_.assign(static_cast<size_t>(std::max(columns_, 0)) * std::max(rows_, 0), 0);
+    }
 
     bool empty() const { return count_ == 0; }
     // Marks every cell the rectangle touches; true when one was not marked before.
@@ -62,9 +64,9 @@ public:
         Visit(r, [&](uint8_t& cell) { touches = touches || cell; });
         return touches;
     }
-    // Runs of marked cells along each row, rows with the same runs merged.
-    std::vector<SDL_Rect> Rects() const {
-        std::vector<SDL_Rect> rects;
+    // Runs of marked cells along each row, rows with the same runs merged, into `rects`.
+    void Rects(std::vector<SDL_Rect>& rects) const {
+        rects.clear();
         for (int row = 0; row < rows_; ++row) {
             for (int column = 0; column < columns_;) {
                 if (!At(column, row)) {
@@ -87,7 +89,6 @@ public:
                     rects.push_back(run);
             }
         }
-        return rects;
     }
 
 private:
@@ -108,7 +109,7 @@ private:
     SDL_Rect output_;
     int columns_;
     int rows_;
-    std::vector<uint8_t> marked_;
+    std::vector<uint8_t>& marked_;
     size_t count_ = 0;
 };
 
@@ -125,7 +126,16 @@ void AddOp(Cells& cells, const DrawOp& op) {
 
 std::vector<SDL_Rect> ChangedRegion(const std::vector<DrawOp>& before,
                                     const std::vector<DrawOp>& now, const SDL_Rect& output) {
-    Cells cells(output);
+    std::vector<uint8_t> grid;
+    std::vector<SDL_Rect> rects;
+    ChangedRegion(before, now, output, grid, rects);
+    return rects;
+}
+
+void ChangedRegion(const std::vector<DrawOp>& before, const std::vector<DrawOp>& now,
+                   const SDL_Rect& output, std::vector<uint8_t>& grid,
+                   std::vector<SDL_Rect>& rects) {
+    Cells cells(output, grid);
     if (before.size() == now.size()) {
         size_t after = 0;  // the operations from here on did not change
         for (size_t i = 0; i < now.size(); ++i) {
@@ -158,13 +168,12 @@ std::vector<SDL_Rect> ChangedRegion(const std::vector<DrawOp>& before,
             grew = cells.Add(op.bounds) || grew;
         }
     }
-    std::vector<SDL_Rect> rects = cells.Rects();
+    cells.Rects(rects);
     if (inexact && rects.size() > 1) {
         SDL_Rect around = rects.front();
         for (const SDL_Rect& r : rects) around = Union(around, r);
         rects.assign(1, around);
     }
-    return rects;
 }
 
 FrameDifference::FrameDifference(SDL_Renderer* renderer, bool retained)
@@ -190,7 +199,7 @@ const std::vector<SDL_Rect>& FrameDifference::Carry(std::vector<DrawOp>& ops,
     if (invalid_)
         changed_.push_back(output);
     else
-        changed_ = ChangedRegion(last_, ops, output);
+        ChangedRegion(last_, ops, output, cells_, changed_);
     invalid_ = false;
     if (changed_.empty()) {
         lastPrefix_ = prefix;

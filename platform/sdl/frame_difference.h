@@ -68,6 +68,10 @@ inline constexpr int kRegionCell = 16;
 // it, so that it is drawn in one piece), clipped to the output; none when nothing changed.
 std::vector<SDL_Rect> ChangedRegion(const std::vector<DrawOp>& before,
                                     const std::vector<DrawOp>& now, const SDL_Rect& output);
+// The same into `rects`, with `grid` for the cells: buffers kept from frame to frame.
+void ChangedRegion(const std::vector<DrawOp>& before, const std::vector<DrawOp>& now,
+                   const SDL_Rect& output, std::vector<uint8_t>& grid,
+                   std::vector<SDL_Rect>& rects);
 
 // Carries frames out into one renderer's output, keeping the last frame's operations (and, while
 // a change runs over an unchanged start of the list, the layer that holds that start drawn) to
@@ -95,6 +99,7 @@ private:
     // The last frame carried out, and the first operations of a frame that `layer_` holds drawn.
     std::vector<DrawOp> last_, layerOps_;
     std::vector<SDL_Rect> changed_;
+    std::vector<uint8_t> cells_;  // the changed region's grid, kept for reuse
     SDL_Texture* layer_ = nullptr;
     size_t lastPrefix_ = 0;  // how many operations the last frame shared with the one before
     bool retained_;

@@ -80,6 +80,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string assetDir)
       frame_(renderer, software_ && SDL_RenderGetWindow(renderer) != nullptr) {}
 
 const std::vector<SDL_Rect>& SceneRenderer::Render(const engine::World& world) {
+    ++frames_;
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     view_ = CanvasView::Fit(width, height);
@@ -119,8 +120,10 @@ const std::vector<SDL_Rect>& SceneRenderer::Render(const engine::World& world) {
     const std::vector<SDL_Rect>& changed = frame_.Carry(ops_, output);
     cache_.EndFrame();
     sprites_.EndFrame();
-    previous_.swap(current_);
-    current_.clear();
+    if (frames_ % kForgetSizesAfter == 0)
+        std::erase_if(sizes_, [&](const auto& entry) {
+            return entry.second.frame + kForgetSizesAfter < frames_;
+        });
     return changed;
 }
 
@@ -165,7 +168,8 @@ void SceneRenderer::ResolveTurns() {
     for (size_t i = 0; i < ops_.size(); ++i) {
         DrawOp& op = ops_[i];
         if (!op.turn) continue;
-        std::vector<SDL_Rect> hidden;
+        std::vector<SDL_Rect>& hidden = hidden_;
+        hidden.clear();
         for (size_t j = i + 1; j < ops_.size(); ++j)
             if (!Empty(ops_[j].opaque)) hidden.push_back(ops_[j].opaque);
         const PendingTurn& t = *op.turn;
@@ -272,11 +276,17 @@ void SceneRenderer::DrawFocusMark() {
 }
 
 float SceneRenderer::Settle(const void* who, int channel, float value) {
-    auto& slot = current_[who];
-    slot[channel] = value;
-    auto it = previous_.find(who);
-    if (it == previous_.end()) return value;
-    float before = it->second[channel];
+    auto [at, fresh] = sizes_.try_emplace(who);
+    Sizes& sizes = at->second;
+    if (fresh || sizes.frame != frames_) {  // the drawer's first size this frame
+        sizes.drewBefore = !fresh && sizes.frame + 1 == frames_;
+        sizes.before = sizes.now;
+        sizes.now = {};
+        sizes.frame = frames_;
+    }
+    sizes.now[channel] = value;
+    if (!sizes.drewBefore) return value;
+    float before = sizes.before[channel];
     if (std::abs(before - value) <= 1e-3f * std::max(1.f, value)) return value;
     // A raster of an animating size is used for a few frames only: it leaves the cache with them.
     cache_.SetTransientInserts(true);

@@ -127,7 +127,18 @@ private:
     const engine::Button* focused_ = nullptr;
     const engine::GameObject* focusObject_ = nullptr;
     engine::Affine focusTransform_{};
-    std::unordered_map<const void*, std::array<float, 2>> previous_, current_;
+    // The raster sizes each drawer asked for in the frame it last drew in and in the one before,
+    // kept from frame to frame (a drawer costs an allocation only in its first frame); drawers
+    // not seen for kForgetSizesAfter frames are forgotten.
+    struct Sizes {
+        std::array<float, 2> before{}, now{};
+        uint64_t frame = 0;       // the render that set `now`
+        bool drewBefore = false;  // it drew in the render before that one too
+    };
+    std::unordered_map<const void*, Sizes> sizes_;
+    uint64_t frames_ = 0;  // renders begun
+    static constexpr uint64_t kForgetSizesAfter = 64;
+    std::vector<SDL_Rect> hidden_;  // what the pictures over a turned one hide, kept for reuse
     // The frame being written down, and what carries it out.
     std::vector<DrawOp> ops_;
     SDL_Rect clip_{};  // the current clip while the frame is written down

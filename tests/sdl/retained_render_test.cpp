@@ -225,4 +225,70 @@ TEST_F(RetainedRenderTest, EveryFrameShowsWhatDrawingItWholeGives) {
     EXPECT_TRUE(ShowsTheWholeFrame());
 }
 
+// While a picture's size changes from frame to frame its raster comes from the ladder of sizes;
+// once the size holds for a frame, or when the picture is drawn again after a frame without it,
+// it is rasterised at its own size, as in a first frame.
+TEST_F(RetainedRenderTest, ArtOfAChangingSizeTakesTheLadderUntilTheSizeHolds) {
+    engine::GameObject* tile = nullptr;
+    LoadScene("Scene", [&](engine::World& w) {
+        tile = &Place(w.Create("Tile"), {0, 0}, {600, 600});
+        AddImage(*tile, "art/tile.svg", Color::White());
+    });
+    // The whole frame as the reference renderer draws it frame after frame (ShowsTheWholeFrame
+    // draws it there), and as a renderer that draws it for the first time does.
+    auto pixels = [](SDL_Surface* s) {
+        std::vector<uint32_t> out;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+            out.insert(out.end(), row, row + s->w);
+        }
+        return out;
+    };
+    auto first = [&] {
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, reference_->format->format);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+        std::vector<uint32_t> out;
+        if (r) {
+            frontend::SceneRenderer(r, kAssets).Render(*world);
+            SDL_RenderFlush(r);
+            out = pixels(s);
+            SDL_DestroyRenderer(r);
+        }
+        SDL_FreeSurface(s);
+        return out;
+    };
+    auto scale = [&](float k) { tile->localScale = {k, k, 1}; };
+    struct Step {
+        const char* what;
+        float scale;
+        bool shown;
+        bool ladder;  // drawn from the ladder, not at its own size
+    };
+    const Step steps[] = {
+        {"first frame", 1, true, false},
+        {"shrinking", 0.83f, true, true},
+        {"still shrinking", 0.71f, true, true},
+        {"held", 0.71f, true, false},
+        {"held again", 0.71f, true, false},
+        {"hidden", 0.71f, false, false},
+        {"shown again at a new size", 0.62f, true, false},
+        {"growing", 0.77f, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        scale(step.scale);
+        tile->SetActive(step.shown);
+        Render();
+        EXPECT_TRUE(ShowsTheWholeFrame());
+        const std::vector<uint32_t> drawn = pixels(reference_), fresh = first();
+        ASSERT_FALSE(fresh.empty());
+        if (step.ladder)
+            EXPECT_NE(drawn, fresh);
+        else
+            EXPECT_EQ(drawn, fresh);
+    }
+}
+
 }  // namespace
