@@ -1,7 +1,6 @@
 #include "platform/sdl/front_end.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
@@ -18,6 +17,7 @@
 #include "platform/sdl/assets.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/frame_stats.h"
+#include "platform/sdl/image_library.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/scene_renderer.h"
@@ -235,7 +235,7 @@ void FrontEnd::Impl::SetIcon() {
     SDL_Surface* icon = RasterizeSvg(bytes, kIconPixels, kIconPixels);
     if (!icon) {
         Assets::ReportOnce(options.icon,
-                           std::string("cannot draw the window icon: ") + IMG_GetError());
+                           std::string("cannot draw the window icon: ") + SDL_GetError());
         return;
     }
     SDL_SetWindowIcon(window, icon);
@@ -737,8 +737,9 @@ bool RenderToPng(engine::World& world, const std::string& assetDir, int width, i
                  const std::string& pngPath) {
     SDL_Surface* surface = RenderToSurface(world, assetDir, width, height, "RenderToPng");
     if (!surface) return false;
-    bool ok = IMG_SavePNG(surface, pngPath.c_str()) == 0;
-    if (!ok) engine::Log::Error("RenderToPng: cannot write " + pngPath + ": " + IMG_GetError());
+    std::string error;
+    const bool ok = WritePng(surface, pngPath, error);
+    if (!ok) engine::Log::Error("RenderToPng: cannot write " + pngPath + ": " + error);
     SDL_FreeSurface(surface);
     return ok;
 }

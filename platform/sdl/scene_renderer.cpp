@@ -1,6 +1,5 @@
 #include "platform/sdl/scene_renderer.h"
 
-#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
@@ -64,7 +63,6 @@ float LadderCeil(float value) {
 
 SceneRenderer::TtfSession::TtfSession() {
     if (TTF_Init() != 0) engine::Log::Error(std::string("SDL_ttf: ") + TTF_GetError());
-    IMG_Init(IMG_INIT_PNG);
 }
 
 SceneRenderer::TtfSession::~TtfSession() { TTF_Quit(); }
