@@ -10,7 +10,8 @@ For each program and run (fresh HOME, config, data and cache folders, except as 
   window visible     launch to the first top-level window of the process being viewable
   first frame drawn  launch to the window first showing more than one colour
   CPU to first frame user+system seconds of the process when the first frame is seen
-  RSS at 5 s         VmRSS five seconds after launch
+  RSS at 5 s         VmRSS five seconds after launch; "of it anonymous" is its anonymous part
+                     (heap, stacks: the process's own pages; the rest maps files, mostly libraries)
   shared objects     distinct shared objects mapped five seconds after launch
   peak RSS           VmHWM of the process when the run ends
   CPU at rest        user+system seconds over a rest period after the start has settled, and the
@@ -198,6 +199,16 @@ def status_mb(pid, field):
     return float("nan")
 
 
+def anonymous_mb(pid):
+    """The process's anonymous memory (its heap, stacks and other private pages) in MB: the part of
+    its RSS that is its own, where the rest is pages of files, mostly shared libraries."""
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith("Anonymous:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
 def shared_objects(pid):
     """How many distinct shared objects the process has mapped."""
     names = set()
@@ -267,6 +278,7 @@ def run_once(display, argv, settle, rest, env_extra, home=None, measure=True):
     elif proc.poll() is None:
         time.sleep(max(0.0, start + 5 - time.monotonic()))
         figures["rss5"] = status_mb(proc.pid, "VmRSS")
+        figures["anon5"] = anonymous_mb(proc.pid)
         figures["objects"] = shared_objects(proc.pid)
         time.sleep(max(0.0, (start + (drawn or 0) + settle) - time.monotonic()))
         c0, s0, t0 = cpu_seconds(proc.pid), switches(proc.pid), time.monotonic()
@@ -377,7 +389,7 @@ def main():
 
     rows = [("window visible (ms)", "visible", 1000), ("first frame drawn (ms)", "drawn", 1000),
             ("CPU to first frame (s)", "cpu_first", 1), ("RSS at 5 s (MB)", "rss5", 1),
-            ("shared objects", "objects", 1), ("peak RSS (MB)", "rss", 1),
+            ("of it anonymous (MB)", "anon5", 1), ("shared objects", "objects", 1), ("peak RSS (MB)", "rss", 1),
             (f"CPU at rest, {args.rest:g} s (s)", "cpu", 1),
             ("wakeups a second at rest", "wakeups", 1)]
     print(f"load average over the set: {min(loads):.1f} to {max(loads):.1f} "
