@@ -203,6 +203,31 @@ struct Rasterizer {
                                 static_cast<unsigned char*>(into->pixels) + top * into->pitch,
                                 into->w, rows, into->pitch) == 0;
     }
+    // The same, of only the shapes that can reach those rows: the others would give the band no
+    // edge and no pixel, and each band would otherwise flatten every shape of the document. The
+    // shapes are copied (their paths and paints shared, read only), since the parse's own list is
+    // being read by the other bands.
+    bool DrawBand(const NSVGimage* image, float scale, int top, SDL_Surface* into, int rows) {
+        band_.clear();
+        for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+            // Where the shape may draw, in rows: its bounds, grown by its stroke at the longest
+            // miter or square cap it allows, and by a row for the rounding of its edges.
+            float grow = 1;
+            if (shape->stroke.type != NSVG_PAINT_NONE)
+                grow += shape->strokeWidth * scale * std::max(1.5f, shape->miterLimit);
+            const float above = shape->bounds[1] * scale - grow;
+            const float below = shape->bounds[3] * scale + grow;
+            if (below >= top && above <= top + rows) band_.push_back(*shape);
+        }
+        for (size_t i = 0; i + 1 < band_.size(); ++i) band_[i].next = &band_[i + 1];
+        if (!band_.empty()) band_.back().next = nullptr;
+        NSVGimage part = *image;
+        part.shapes = band_.empty() ? nullptr : band_.data();
+        return Draw(&part, scale, top, into, rows);
+    }
+
+private:
+    std::vector<NSVGshape> band_;  // the shapes of the band being drawn
 };
 
 }  // namespace
@@ -340,7 +365,8 @@ SDL_Surface* SvgDocument::RasterizeInBands(int width, int bands) const {
         Rasterizer rasterizer;
         for (int k; !failed && (k = next++) < bands;) {
             const int band = bands - 1 - k, from = top(band);
-            if (!rasterizer.Draw(image_, scale, from, whole, top(band + 1) - from)) failed = true;
+            if (!rasterizer.DrawBand(image_, scale, from, whole, top(band + 1) - from))
+                failed = true;
         }
     };
     {

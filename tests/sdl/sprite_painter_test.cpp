@@ -140,6 +140,28 @@ TEST(BandedRaster, ArtOnWholePixelsComesOutIdentical) {
     EXPECT_EQ(rasters.Compared().bytes, 0);
 }
 
+// A band draws only the shapes that can reach its rows; a stroke's miter reaches past the bounds
+// of its path (here the tip below the path's lowest point, y 80, lies in rows 175 to 182 at
+// twice the size, in the last of eight bands of 25 rows, which the path itself never enters).
+TEST(BandedRaster, AStrokeIsDrawnInEveryBandItsMiterReaches) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+        "<path d=\"M10 10 L30 80 L50 10\" stroke=\"#204060\" stroke-width=\"6\" fill=\"none\"/>"
+        "</svg>";
+    SDL_Surface* banded = frontend::RasterizeSvgInBands(svg, 200, 8);
+    ASSERT_NE(banded, nullptr);
+    ASSERT_EQ(banded->h, 200);
+    auto alpha = [&](int x, int y) {
+        return static_cast<const Uint8*>(banded->pixels)[y * banded->pitch + x * 4 + 3];
+    };
+    EXPECT_EQ(alpha(59, 176), 255);
+    EXPECT_EQ(alpha(60, 176), 255);
+    EXPECT_GT(alpha(59, 178), 200);
+    EXPECT_GT(alpha(60, 180), 64);
+    EXPECT_EQ(alpha(60, 184), 0);
+    SDL_FreeSurface(banded);
+}
+
 // Bands rasterise the one parse, moved up by their top row, so a document's own size or aspect
 // rule applies to every band as to one pass: the bands join into the same picture (within the
 // anti-aliasing of edges crossing a band's top, as above), not one scaled or placed otherwise.
