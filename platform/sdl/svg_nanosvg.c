@@ -48,6 +48,11 @@ static float tm_svg_channel(float v) {
     return v < 0 ? 0 : v;
 }
 
+/* An arc's number of segments is made from the absolute angle, which is not a number only when
+ * the arc's own numbers were not finite (such a parse is refused afterwards): one segment then. */
+static float tm_svg_fabsf(float v) { return v == v ? fabsf(v) : 0.0f; }
+
+#define fabsf(v) tm_svg_fabsf(v)
 #define floorf(v) tm_svg_floorf(v)
 #define ceilf(v) tm_svg_ceilf(v)
 #define roundf(v) tm_svg_channel(v)
