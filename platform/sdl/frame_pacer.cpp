@@ -20,6 +20,11 @@ double FramePacer::ShowDelay(double drawn) {
     return std::max(showDelay_, drawn);
 }
 
+double FramePacer::ShowAt(double drawn, bool showsSomething) {
+    const double delay = ShowDelay(drawn);
+    return showsSomething ? delay : drawn;
+}
+
 void SleepPrecisely(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }

@@ -5,7 +5,8 @@
 // millisecond sleep. A frame begun more than a period late (the loop stalled or slept in the
 // event wait) starts a new run from itself. Frames whose drawing takes more or less time (a turn
 // of the reward's ray against a frame where nothing changed) are shown a steady delay after
-// their start, not as soon as each is drawn, so that they reach the screen a period apart too.
+// their start, not as soon as each is drawn, so that they reach the screen a period apart too;
+// a frame that shows nothing does not wait for that delay.
 // The clock is the caller's, in seconds.
 
 namespace frontend {
@@ -20,6 +21,11 @@ public:
     // it can be shown) should be shown: the longest drawing of the recent frames with a little to
     // spare, forgotten slowly, and never more than kLongestShowDelay; `drawn` itself when longer.
     double ShowDelay(double drawn);
+
+    // When after its start the frame that took `drawn` seconds to draw should end: ShowDelay's
+    // delay when it puts something on the screen (`showsSomething`), at once (`drawn`) when it
+    // has nothing to show; its drawing counts toward the delay of the frames after it either way.
+    double ShowAt(double drawn, bool showsSomething);
 
     static constexpr double kShowMargin = 0.0005;       // spare time over the longest drawing
     static constexpr double kShowDelayDecay = 0.0001;   // forgotten a frame

@@ -12,8 +12,8 @@ namespace frontend {
 
 namespace {
 constexpr double kLineSeconds = 10;
-constexpr std::array<const char*, FrameStats::kParts> kNames = {"interval", "update", "draw",
-                                                                "present"};
+constexpr std::array<const char*, FrameStats::kParts> kNames = {"interval", "shown", "update",
+                                                                "draw", "present"};
 
 std::string Ms(double seconds) {
     char buffer[32];
@@ -27,8 +27,10 @@ bool FrameStats::Wanted() {
     return value && *value && std::string_view(value) != "0";
 }
 
-void FrameStats::Add(double interval, double update, double draw, double present) {
+void FrameStats::Add(double interval, double update, double draw, double present, bool shown) {
     if (interval > 0) samples_[Interval].push_back(interval);
+    if (interval > 0 && shown && previousShown_) samples_[Shown].push_back(interval);
+    previousShown_ = shown;
     samples_[Update].push_back(update);
     samples_[Draw].push_back(draw);
     samples_[Present].push_back(present);
@@ -53,15 +55,19 @@ std::string FrameStats::Percentiles(std::vector<double>& seconds) {
            Ms(seconds.back());
 }
 
-void FrameStats::Flush() {
-    if (samples_[Update].empty()) return;
+std::string FrameStats::TakeLine() {
+    if (samples_[Update].empty()) return "";
     std::string line = "Frame log: " + std::to_string(samples_[Update].size()) + " frames (ms)";
     for (int part = 0; part < kParts; ++part) {
         line += std::string("; ") + kNames[part] + " " + Percentiles(samples_[part]);
         samples_[part].clear();
     }
     collected_ = 0;
-    engine::Log::Info(line);
+    return line;
+}
+
+void FrameStats::Flush() {
+    if (std::string line = TakeLine(); !line.empty()) engine::Log::Info(line);
 }
 
 }  // namespace frontend

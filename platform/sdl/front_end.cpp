@@ -91,8 +91,9 @@ struct FrontEnd::Impl {
     void SetIcon();
     // Draws the frame stepped at `frameStart` and shows what changed, unless the window is
     // minimised or hidden; false then. Adds the frame to `stats`. With a `pacer`, a frame drawn
-    // in the window by SDL's software renderer is shown the pacer's steady delay after its start
-    // (FramePacer::ShowDelay); without one, or drawn by a GPU, as soon as it is drawn.
+    // in the window by SDL's software renderer that changed something is shown the pacer's
+    // steady delay after its start (FramePacer::ShowDelay), and one that changed nothing ends
+    // when drawn; without a pacer, or drawn by a GPU, every frame is shown as soon as it is drawn.
     bool DrawFrame(engine::World& world, Uint64 frameStart, std::optional<FrameStats>& stats,
                    Uint64& lastPresent, FramePacer* pacer = nullptr);
     // Starts opening the sound device after the first frame, and finishes the opening once done.
@@ -513,10 +514,12 @@ bool FrontEnd::Impl::DrawFrame(engine::World& world, Uint64 frameStart,
     const Uint64 drawn = SDL_GetPerformanceCounter();
     Uint64 shown = drawn;  // when the present began
     if (scene->retained() && pacer) {
-        // Every frame ends at the same delay after its start, shown or not, so that those that
-        // show something (a turn of the ray: two frames in three) reach the screen on the cadence.
-        const double delay = pacer->ShowDelay(Seconds(frameStart, drawn));
-        SleepPrecisely(delay - Seconds(frameStart, SDL_GetPerformanceCounter()));
+        // Every frame that shows something (a turn of the ray: two frames in three) is shown at
+        // the same delay after its start, so that what changes reaches the screen on the
+        // cadence; a frame that changed nothing has nothing to show and does not wait. Each frame
+        // still tells the pacer its drawing, so the delay follows the frames as they come.
+        const double showAt = pacer->ShowAt(Seconds(frameStart, drawn), !changed.empty());
+        SleepPrecisely(showAt - Seconds(frameStart, SDL_GetPerformanceCounter()));
         shown = SDL_GetPerformanceCounter();
     }
     if (!scene->retained()) {
@@ -531,7 +534,8 @@ bool FrontEnd::Impl::DrawFrame(engine::World& world, Uint64 frameStart,
             stats->FirstFrame(Seconds(openedAt, presented), Seconds(frameStart, stepped),
                               Seconds(stepped, drawn), Seconds(shown, presented));
         stats->Add(lastPresent ? Seconds(lastPresent, presented) : 0, Seconds(frameStart, stepped),
-                   Seconds(stepped, drawn), Seconds(shown, presented));
+                   Seconds(stepped, drawn), Seconds(shown, presented),
+                   !scene->retained() || !changed.empty());
     }
     lastPresent = presented;
     return true;

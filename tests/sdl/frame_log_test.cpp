@@ -85,6 +85,62 @@ TEST(FrameStats, PercentilesAreNearestRankInMilliseconds) {
     EXPECT_EQ(frontend::FrameStats::Percentiles(empty), "none");
 }
 
+// The shown interval counts only the intervals between two frames in a row that each put
+// something on the screen: a frame that changed nothing (not paced, so its end comes early) and
+// the frame after it stay out of it, while the plain interval keeps every frame.
+TEST(FrameStats, ShownIntervalsAreThoseBetweenTwoShownFramesInARow) {
+    frontend::FrameStats stats;
+    struct Frame {
+        double interval;
+        bool shown;
+    };
+    const Frame frames[] = {
+        {0, true},        // the first frame
+        {0.0166, true},   // shown after shown: counts
+        {0.0330, false},  // nothing shown
+        {0.0150, true},   // shown, but after a frame that showed nothing
+        {0.0167, true},   // counts
+        {0.0170, true},   // counts
+        {0.0140, false},  // nothing shown
+        {0.0400, false},  // nothing shown twice in a row
+    };
+    for (const Frame& f : frames) stats.Add(f.interval, 0.001, 0.002, 0.0003, f.shown);
+    EXPECT_EQ(stats.TakeLine(),
+              "Frame log: 8 frames (ms); interval p50 16.70 p90 40.00 p99 40.00 max 40.00; shown "
+              "p50 16.70 p90 17.00 p99 17.00 max 17.00; update p50 1.00 p90 1.00 p99 1.00 max "
+              "1.00; draw p50 2.00 p90 2.00 p99 2.00 max 2.00; present p50 0.30 p90 0.30 p99 0.30 "
+              "max 0.30");
+    EXPECT_EQ(stats.TakeLine(), "");
+    // A new line starts empty, but the frame before it still decides whether the next counts:
+    // the last frame above showed nothing.
+    stats.Add(0.0168, 0.001, 0.002, 0.0003, true);
+    stats.Add(0.0165, 0.001, 0.002, 0.0003, true);
+    const std::string line = stats.TakeLine();
+    EXPECT_NE(line.find("; shown p50 16.50 p90 16.50 p99 16.50 max 16.50;"), std::string::npos)
+        << line;
+}
+
+// A frame that shows nothing ends when drawn instead of waiting for the show delay, yet its
+// drawing still counts: a long one raises the delay for the frames that do show something, a
+// short one lets it decay a step as any frame does.
+TEST(FramePacer, OnlyFramesThatShowSomethingWaitForTheShowDelay) {
+    using frontend::FramePacer;
+    FramePacer pacer;
+    constexpr double kTurn = 0.002, kStill = 0.0001;
+    const double steady = kTurn + FramePacer::kShowMargin;
+    EXPECT_DOUBLE_EQ(pacer.ShowAt(kTurn, true), steady);
+    EXPECT_DOUBLE_EQ(pacer.ShowAt(kStill, false), kStill);  // no wait
+    EXPECT_DOUBLE_EQ(pacer.ShowAt(kTurn, true), steady);
+    // Two still frames: each ends at once; the delay decays a step for each.
+    EXPECT_DOUBLE_EQ(pacer.ShowAt(kStill, false), kStill);
+    EXPECT_DOUBLE_EQ(pacer.ShowAt(kStill, false), kStill);
+    EXPECT_NEAR(pacer.ShowAt(kStill, true), steady - 3 * FramePacer::kShowDelayDecay, 1e-12);
+    // A still frame that took long (a stall) still raises the delay of the next shown frame.
+    EXPECT_DOUBLE_EQ(pacer.ShowAt(0.004, false), 0.004);
+    EXPECT_NEAR(pacer.ShowAt(kTurn, true),
+                0.004 + FramePacer::kShowMargin - FramePacer::kShowDelayDecay, 1e-12);
+}
+
 // Frames that take a varying part of the period stay on the cadence of the first (no drift, as
 // rounding each sleep up to a millisecond gave); one begun over a period late starts a new one.
 TEST(FramePacer, KeepsTheCadenceOfTheFirstFrameUntilAFrameIsOverAPeriodLate) {
