@@ -14,9 +14,9 @@ namespace frontend {
 
 namespace {
 
-// The texture budget: room for six rasters the size of the output, and at least 12 MiB. A long
+// The texture budget: room for six rasters the size of the output, and at least 8 MiB. A long
 // session fills it with labels shown once (each word's meaning caption) and then stays there.
-constexpr size_t kMinCacheBytes = 12u << 20;
+constexpr size_t kMinCacheBytes = 8u << 20;
 constexpr size_t kCacheOutputs = 6;
 // Of that, the rasters of animating sizes: the ladder of one window-sized picture popping in
 // (about six times its own size) would pass it; the slots and labels that pop in on every word
