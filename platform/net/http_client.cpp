@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "platform/engine/log.h"
@@ -56,16 +57,15 @@ struct CurlApi {
 // TLS library's exit handlers run at exit.
 const CurlApi* Curl() {
     static const CurlApi* const api = []() -> const CurlApi* {
-        auto* table = new CurlApi;
         std::string problem;
-        if (!table->Load())
-            problem = table->library.error();
-        else if (CURLcode code = table->global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK)
+        std::unique_ptr<CurlApi> table(os::LoadTable<CurlApi>(problem));
+        if (table) {
+            const CURLcode code = table->global_init(CURL_GLOBAL_DEFAULT);
+            if (code == CURLE_OK) return table.release();
             problem = std::string(kCurlLibrary) + ": cannot be set up (" +
                       table->easy_strerror(code) + ")";
-        if (problem.empty()) return table;
+        }
         engine::Log::Error(problem + "; the game makes no network request in this run");
-        delete table;
         return nullptr;
     }();
     return api;

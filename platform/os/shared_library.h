@@ -1,7 +1,8 @@
 #pragma once
 // A shared library opened at run time, for the optional libraries the game uses only on some runs
-// (libcurl for the network, SDL2_mixer for sound): the program does not link them, so a start
-// that never needs them does not load them and their own dependencies. `Open` loads a library by
+// (libcurl for the network, SDL2_mixer for sound, SDL2_image for PNG files, fontconfig for an
+// installed font): the program does not link them, so a start that never needs them does not
+// load them and their own dependencies. `Open` loads a library by
 // its soname with every symbol resolved at once (RTLD_NOW) and none made visible to other
 // libraries (RTLD_LOCAL); `Bind` sets a typed function pointer from a symbol's name. Every
 // failure leaves a text in `error()` that names the library and, for a symbol, the symbol.
@@ -11,6 +12,7 @@
 // when static objects go away: libcurl's and its TLS library's exit handlers, SDL's audio thread
 // calling SDL2_mixer's mixer until the device closes.
 
+#include <memory>
 #include <string>
 
 // A user's table of a library's functions is made from one list of them, a macro applying its
@@ -26,6 +28,9 @@
 // the first symbol missing stops the loading and is the one error() names).
 #define TM_LIBRARY_FUNCTION(member, symbol) decltype(&symbol) member = nullptr;
 #define TM_LIBRARY_BIND(member, symbol) &&library.Bind(member, #symbol)
+// For a build that links the library instead (the web build's one module): the member is set to
+// the symbol itself.
+#define TM_LIBRARY_LINKED(member, symbol) member = &symbol;
 
 namespace os {
 
@@ -63,5 +68,16 @@ private:
     std::string soname_;
     std::string error_;
 };
+
+// A new table of a library's functions (a type with a `library` and a `bool Load()`, as above)
+// with the library loaded and every function bound, or null with `error` saying why it could not
+// be. For the one table of a library that a process keeps to its end.
+template <class Api>
+Api* LoadTable(std::string& error) {
+    auto table = std::make_unique<Api>();
+    if (table->Load()) return table.release();
+    error = table->library.error();
+    return nullptr;
+}
 
 }  // namespace os

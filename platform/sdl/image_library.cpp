@@ -21,9 +21,7 @@ struct ImageApi {
     bool Load() {
 #if defined(__EMSCRIPTEN__)
         // The web build links SDL2_image into its one module: nothing is loaded at run time.
-#define TM_IMAGE_LINKED(member, symbol) member = &symbol;
-        TM_IMAGE_FUNCTIONS(TM_IMAGE_LINKED)
-#undef TM_IMAGE_LINKED
+        TM_IMAGE_FUNCTIONS(TM_LIBRARY_LINKED)
         return true;
 #else
         return library.Open("libSDL2_image-2.0.so.0") TM_IMAGE_FUNCTIONS(TM_LIBRARY_BIND);
@@ -37,13 +35,8 @@ struct ImageApi {
 const ImageApi* LoadImage(std::string& error) {
     static std::string problem;
     static const ImageApi* const api = []() -> const ImageApi* {
-        auto* loaded = new ImageApi;
-        if (!loaded->Load()) {
-            problem = loaded->library.error();
-            delete loaded;
-            return nullptr;
-        }
-        loaded->init(IMG_INIT_PNG);
+        ImageApi* loaded = os::LoadTable<ImageApi>(problem);
+        if (loaded) loaded->init(IMG_INIT_PNG);
         return loaded;
     }();
     if (!api) error = problem;

@@ -37,9 +37,7 @@ struct MixerApi {
     bool Load() {
 #if defined(__EMSCRIPTEN__)
         // The web build links SDL2_mixer into its one module: nothing is loaded at run time.
-#define TM_MIXER_LINKED(member, symbol) member = &symbol;
-        TM_MIXER_FUNCTIONS(TM_MIXER_LINKED)
-#undef TM_MIXER_LINKED
+        TM_MIXER_FUNCTIONS(TM_LIBRARY_LINKED)
         return true;
 #else
         return library.Open("libSDL2_mixer-2.0.so.0") TM_MIXER_FUNCTIONS(TM_LIBRARY_BIND);
@@ -57,13 +55,7 @@ constexpr int kOneShotGroup = 1;
 // library's mixer until the device closes.
 const MixerApi* LoadMixer(std::string& error) {
     static std::string problem;
-    static const MixerApi* const api = []() -> const MixerApi* {
-        auto* table = new MixerApi;
-        if (table->Load()) return table;
-        problem = table->library.error();
-        delete table;
-        return nullptr;
-    }();
+    static const MixerApi* const api = os::LoadTable<MixerApi>(problem);
     error = problem;
     return api;
 }

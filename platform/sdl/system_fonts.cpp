@@ -49,11 +49,10 @@ struct FontconfigApi {
 // when it cannot be (one error line says why). Kept to the end of the process.
 const FontconfigApi* LoadFontconfig() {
     static const FontconfigApi* const api = []() -> const FontconfigApi* {
-        auto* loaded = new FontconfigApi;
-        if (loaded->Load()) return loaded;
-        engine::Log::Error("no installed fonts can be searched: " + loaded->library.error());
-        delete loaded;
-        return nullptr;
+        std::string problem;
+        const FontconfigApi* loaded = os::LoadTable<FontconfigApi>(problem);
+        if (!loaded) engine::Log::Error("no installed fonts can be searched: " + problem);
+        return loaded;
     }();
     return api;
 }
