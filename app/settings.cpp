@@ -13,6 +13,7 @@
 
 #include <toml++/toml.h>
 
+#include "app/toml_text.h"
 #include "platform/engine/log.h"
 #include "platform/net/http_client.h"
 
@@ -232,7 +233,7 @@ Settings Settings::Load(const std::filesystem::path& file) {
         return settings;
     }
     try {
-        toml::table document = toml::parse(content.str(), path);
+        toml::table document = ParseToml(content.str(), path);
         std::vector<Complaint> complaints;
         ApplyDocument(document, path, settings, complaints);
         std::stable_sort(complaints.begin(), complaints.end(),

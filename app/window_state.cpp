@@ -1,12 +1,14 @@
 #include "app/window_state.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
 
 #include <toml++/toml.h>
 
+#include "app/toml_text.h"
 #include "platform/engine/log.h"
 
 namespace tilemoor {
@@ -53,7 +55,7 @@ std::optional<frontend::WindowPlacement> LoadWindowPlacement(const std::filesyst
     if (!in) return std::nullopt;
     toml::table table;
     try {
-        table = toml::parse(content.str(), path);
+        table = tilemoor::ParseToml(content.str(), path);
     } catch (const toml::parse_error& error) {
         engine::Log::Error(
             "Window file " + path + ", line " + std::to_string(error.source().begin.line) + ": " +

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/toml_text.h"
 #include "os_test_util.h"
 
 namespace {
@@ -125,6 +126,43 @@ TEST(Settings, MalformedFileNamesFileAndLineAndAllDefaultsApply) {
         std::vector<std::string> errors = log.Errors();
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_TRUE(AnyLineHas(errors, {file.string(), c.line})) << errors[0];
+    }
+}
+
+// Characters beyond ASCII are read in strings and comments, and refused elsewhere, where TOML
+// allows none (and where the parser would reach undefined behaviour for some of them), with the
+// place named; a byte order mark first is allowed.
+TEST(Settings, CharactersBeyondAsciiAreReadOnlyInStringsAndComments) {
+    const std::pair<std::string_view, std::string_view> kept[] = {
+        {"[ads]\napp_id = \"café\" # ग्रीन\n", "café"},
+        {"[ads]\napp_id = 'ग्रीन'\n", "ग्रीन"},
+        {"\xEF\xBB\xBF[ads]\napp_id = \"\"\"é\"\"\"\n", "é"},
+    };
+    for (const auto& [text, value] : kept) {
+        SCOPED_TRACE(text);
+        ostest::TempDir dir;
+        const auto file = dir.path() / Settings::kFileName;
+        WriteSettings(file, text);
+        ostest::LogCapture log;
+        EXPECT_EQ(Settings::Load(file).ads.appId, value);
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+    }
+    EXPECT_EQ(tilemoor::MaskBeyondAscii("a = \"ग्रीन\" ¡\x80"), "a = \"@@@@@\" @@");
+    const std::pair<std::string_view, const char*> refused[] = {
+        {"[ads]\napp_id = \"a\"\n[\xEF\xBB\xBB[\n", "line 3, column 2"},
+        {"[ads]\napp_id = \"a\" ¡\n", "line 2, column 14"},
+        {"[\"\"\"\"\"A\xEF\xBB\xBB[ads]\n", "line 1"},
+        {"[ads]\napp_id = \"\"\"a\\ ¡\n\"\"\"\n", "line 2"},
+    };
+    for (const auto& [text, place] : refused) {
+        SCOPED_TRACE(text);
+        ostest::TempDir dir;
+        const auto file = dir.path() / Settings::kFileName;
+        WriteSettings(file, text);
+        ostest::LogCapture log;
+        EXPECT_EQ(Settings::Load(file), Settings());
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_TRUE(AnyLineHas(log.Errors(), {file.string(), place})) << log.Errors()[0];
     }
 }
 
