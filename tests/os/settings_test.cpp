@@ -153,6 +153,7 @@ TEST(Settings, CharactersBeyondAsciiAreReadOnlyInStringsAndComments) {
         {"[ads]\napp_id = \"a\" ¡\n", "line 2, column 14"},
         {"[\"\"\"\"\"A\xEF\xBB\xBB[ads]\n", "line 1"},
         {"[ads]\napp_id = \"\"\"a\\ ¡\n\"\"\"\n", "line 2"},
+        {"[!]\n", "line 1"},  // no character beyond ASCII: the parser's own error, in any build
     };
     for (const auto& [text, place] : refused) {
         SCOPED_TRACE(text);
