@@ -66,6 +66,22 @@ bool PositiveLength(std::string_view v) {
            std::string_view(end).find('%') == std::string_view::npos;
 }
 
+// The four numbers of the tag's view box (commas or spaces between them), whatever they are;
+// false when it has not four.
+bool ViewBoxNumbers(std::string_view tag, float v[4]) {
+    std::string text(Attribute(tag, "viewBox"));
+    for (char& c : text)
+        if (c == ',') c = ' ';
+    const char* p = text.c_str();
+    for (int i = 0; i < 4; ++i) {
+        char* end = nullptr;
+        v[i] = std::strtof(p, &end);
+        if (end == p) return false;
+        p = end;
+    }
+    return true;
+}
+
 // The root element's tag text (from "<svg" to before its '>'); false when there is none.
 bool RootTag(std::string_view svgText, std::string_view& tag) {
     size_t open = svgText.find("<svg");
@@ -85,15 +101,17 @@ bool SvgHasSize(std::string_view svgText) {
             (PositiveLength(Attribute(tag, "width")) && PositiveLength(Attribute(tag, "height"))));
 }
 
+bool IsGradient(const NSVGpaint& paint) {
+    return paint.type == NSVG_PAINT_LINEAR_GRADIENT || paint.type == NSVG_PAINT_RADIAL_GRADIENT;
+}
+
 // About how much memory the parse holds: its shapes, paths, points and gradients.
 size_t ParseBytes(const NSVGimage* image) {
     size_t bytes = sizeof(NSVGimage);
     for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
         bytes += sizeof(NSVGshape);
         for (const NSVGpaint* paint : {&shape->fill, &shape->stroke})
-            if ((paint->type == NSVG_PAINT_LINEAR_GRADIENT ||
-                 paint->type == NSVG_PAINT_RADIAL_GRADIENT) &&
-                paint->gradient)
+            if (IsGradient(*paint) && paint->gradient)
                 bytes += sizeof(NSVGgradient) +
                          sizeof(NSVGgradientStop) * static_cast<size_t>(paint->gradient->nstops);
         for (const NSVGpath* path = shape->paths; path; path = path->next)
@@ -108,9 +126,7 @@ size_t ParseBytes(const NSVGimage* image) {
 void PlainOneStopGradients(NSVGimage* image) {
     for (NSVGshape* shape = image->shapes; shape; shape = shape->next)
         for (NSVGpaint* paint : {&shape->fill, &shape->stroke})
-            if ((paint->type == NSVG_PAINT_LINEAR_GRADIENT ||
-                 paint->type == NSVG_PAINT_RADIAL_GRADIENT) &&
-                paint->gradient && paint->gradient->nstops == 1) {
+            if (IsGradient(*paint) && paint->gradient && paint->gradient->nstops == 1) {
                 const unsigned int color = paint->gradient->stops[0].color;
                 SDL_free(paint->gradient);  // the parser's allocator
                 paint->type = NSVG_PAINT_COLOR;
@@ -141,9 +157,7 @@ bool Drawable(const NSVGimage* image) {
             !Bounded(&shape->miterLimit, 1, kFinite))
             return false;
         for (const NSVGpaint* paint : {&shape->fill, &shape->stroke})
-            if ((paint->type == NSVG_PAINT_LINEAR_GRADIENT ||
-                 paint->type == NSVG_PAINT_RADIAL_GRADIENT) &&
-                !Bounded(paint->gradient->xform, 6, kMaxGradientTransform))
+            if (IsGradient(*paint) && !Bounded(paint->gradient->xform, 6, kMaxGradientTransform))
                 return false;
     }
     return true;
@@ -233,18 +247,7 @@ private:
 }  // namespace
 
 bool SvgViewBox(std::string_view tag, float box[4]) {
-    std::string text(Attribute(tag, "viewBox"));
-    for (char& c : text)
-        if (c == ',') c = ' ';
-    const char* p = text.c_str();
-    bool ok = true;
-    for (int i = 0; i < 4 && ok; ++i) {
-        char* end = nullptr;
-        box[i] = std::strtof(p, &end);
-        ok = end != p;
-        p = end;
-    }
-    if (ok && box[2] > 0 && box[3] > 0) return true;
+    if (ViewBoxNumbers(tag, box) && box[2] > 0 && box[3] > 0) return true;
     box[0] = box[1] = 0;
     return ParseLength(Attribute(tag, "width"), box[2]) &&
            ParseLength(Attribute(tag, "height"), box[3]);
@@ -256,18 +259,8 @@ bool SvgDeclaredSize(std::string_view svgText, float& width, float& height) {
     if (ParseLength(Attribute(tag, "width"), width) &&
         ParseLength(Attribute(tag, "height"), height))
         return true;
-    std::string box(Attribute(tag, "viewBox"));
-    for (char& c : box)
-        if (c == ',') c = ' ';
     float v[4];
-    const char* p = box.c_str();
-    for (float& x : v) {
-        char* end = nullptr;
-        x = std::strtof(p, &end);
-        if (end == p) return false;
-        p = end;
-    }
-    if (!(v[2] > 0 && v[3] > 0)) return false;
+    if (!ViewBoxNumbers(tag, v) || !(v[2] > 0 && v[3] > 0)) return false;
     width = v[2];
     height = v[3];
     return true;
