@@ -40,6 +40,7 @@
 #include "platform/os/sqlite_pref_store.h"
 #include "platform/os/stop_signals.h"
 #include "platform/sdl/front_end.h"
+#include "platform/sdl/video_start.h"
 #include "services/ads.h"
 #if defined(__EMSCRIPTEN__)
 #include "platform/web/synced_pref_store.h"
@@ -403,12 +404,18 @@ int RunWindowed(const Options& options, const fs::path& assetDir, const fs::path
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before any thread starts: SIGTERM, SIGINT and SIGHUP end the run as a normal quit does.
-    os::WatchStopSignals();
+    // Before any thread starts: SIGTERM, SIGINT and SIGHUP end the run as a normal quit does
+    // (held from here, taken once the watch starts below).
+    os::HoldStopSignals();
     Options options;
     if (auto exit = ParseOptions(argc, argv, options)) return *exit;
     // Before any thread starts (it sets the environment) and before the window opens.
     if (!options.headless) os::UseComposeCache(os::DefaultCacheDir() / "compose");
+    // The window's video starts while the process has one thread (VideoStart says why); it is
+    // given back last, after the window has closed.
+    std::optional<frontend::VideoStart> video;
+    if (!options.headless) video.emplace();
+    os::WatchStopSignals();
 
     std::string assetError;
     fs::path assetDir = os::LocateAssetDir(options.assets, os::ExecutableDir(), &assetError);

@@ -26,17 +26,35 @@ void Wake() {
 
 }  // namespace
 
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+namespace {
+// The stop signals, as a set.
+sigset_t StopSet() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGHUP);
+    return stops;
+}
+}  // namespace
+#endif
+
+bool HoldStopSignals() {
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    const sigset_t stops = StopSet();
+    return pthread_sigmask(SIG_BLOCK, &stops, nullptr) == 0;
+#else
+    return false;
+#endif
+}
+
 void WatchStopSignals() {
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     static std::once_flag once;
     std::call_once(once, [] {
-        sigset_t stops;
-        sigemptyset(&stops);
-        sigaddset(&stops, SIGTERM);
-        sigaddset(&stops, SIGINT);
-        sigaddset(&stops, SIGHUP);
-        if (pthread_sigmask(SIG_BLOCK, &stops, nullptr) != 0) return;
-        std::thread([stops] {
+        if (!HoldStopSignals()) return;
+        std::thread([stops = StopSet()] {
             while (true) {
                 int signal = 0;
                 if (sigwait(&stops, &signal) != 0) continue;

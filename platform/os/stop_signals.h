@@ -17,8 +17,14 @@
 
 namespace os {
 
-// Starts the watch; call first in main, before any other thread starts. Later calls do nothing.
+// Starts the watch; call first in main, before any other thread starts (or after
+// HoldStopSignals, which was). Later calls do nothing.
 void WatchStopSignals();
+
+// Blocks the stop signals in the calling thread, and so in every thread started after it, without
+// starting the watch yet: one that arrives waits, blocked, until WatchStopSignals takes it. For a
+// program that must do some work while it still has one thread. False where nothing is watched.
+bool HoldStopSignals();
 
 // The number of the first stop signal received, or 0.
 int StopSignal();

@@ -23,6 +23,7 @@
 #include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sprite_painter.h"
 #include "platform/sdl/system_fonts.h"
+#include "platform/sdl/video_start.h"
 
 namespace frontend {
 
@@ -409,9 +410,7 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     impl_.reset();
     auto impl = std::make_unique<Impl>();
     impl->options = options;
-    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
+    SetVideoHints();
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const RendererChoice choice = driver && std::string_view(driver) == "software"
                                       ? RendererChoice{RendererKind::Software, "SDL's hint"}
