@@ -32,16 +32,16 @@ function(tm_web_target name)
 endfunction()
 
 set(web_include ${TM_WEB_PREFIX}/include)
-# SDL2_mixer is linked by its archive's path: -lSDL2_mixer would silently become emscripten's port.
+# Archives are linked by their paths: -lSDL2 and the like would silently become emscripten's ports.
 tm_web_target(PkgConfig::SDL2
     LIBS libSDL2_ttf.a libSDL2_image.a libharfbuzz.a libfreetype.a libpng16.a libz.a libSDL2.a
     INCLUDES ${web_include} ${web_include}/SDL2)
 # SDL2_image's archive is in the list above, in its place before libpng and zlib; this target
 # gives its header to the code that the desktop build compiles against it without linking.
 tm_web_target(PkgConfig::SDL2_IMAGE INCLUDES ${web_include} ${web_include}/SDL2)
-tm_web_target(PkgConfig::SDL2_MIXER
-    LIBS libSDL2_mixer.a libvorbisfile.a libvorbis.a libogg.a
-    INCLUDES ${web_include} ${web_include}/SDL2)
+tm_web_target(PkgConfig::VORBISFILE
+    LIBS libvorbisfile.a libvorbis.a libogg.a
+    INCLUDES ${web_include})
 tm_web_target(SQLite::SQLite3 LIBS libsqlite3.a INCLUDES ${web_include})
 tm_web_target(nlohmann_json::nlohmann_json INCLUDES ${TM_WEB_HEADERS})
 tm_web_target(PkgConfig::TOMLPP INCLUDES ${TM_WEB_HEADERS})

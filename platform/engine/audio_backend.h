@@ -1,6 +1,6 @@
 #pragma once
-// The sound device the front end gives the game: the desktop plays through SDL_mixer, headless
-// records what would play. Sources are told apart by the address of their AudioSource.
+// The sound device the front end gives the game: the desktop plays through its own mixer on SDL's
+// audio device, headless records what would play. Sources are told apart by the address of their AudioSource.
 
 #include <string>
 

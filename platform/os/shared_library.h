@@ -1,6 +1,6 @@
 #pragma once
 // A shared library opened at run time, for the optional libraries the game uses only on some runs
-// (libcurl for the network, SDL2_mixer for sound, SDL2_image for PNG files, fontconfig for an
+// (libcurl for the network, libvorbisfile for sound, SDL2_image for PNG files, fontconfig for an
 // installed font): the program does not link them, so a start that never needs them does not
 // load them and their own dependencies. `Open` loads a library by
 // its soname with every symbol resolved at once (RTLD_NOW) and none made visible to other
@@ -9,8 +9,8 @@
 //
 // The library is closed when the object is destroyed. The game's users keep theirs for the whole
 // process (one table per library, never destroyed), because code of the library may still run
-// when static objects go away: libcurl's and its TLS library's exit handlers, SDL's audio thread
-// calling SDL2_mixer's mixer until the device closes.
+// when static objects go away (libcurl's and its TLS library's exit handlers), and one table
+// serves every user of a library in the process (the sound's decoding thread and its tests).
 
 #include <memory>
 #include <string>

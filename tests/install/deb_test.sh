@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # deb_test.sh BUILD WORK: makes the Debian package with CPack and checks it as a packager would:
 # the program in /usr/games and its files under /usr, the dependencies on the shared libraries it
-# links, on those it loads at run time (libcurl, SDL2_mixer, SDL2_image, fontconfig) and on fonts-quicksand, whose font it
+# links, on those it loads at run time (libcurl, libvorbisfile, SDL2_image, fontconfig) and on fonts-quicksand, whose font it
 # links to; a man page and a launcher that name only the package's own paths; then lintian, which
 # must report no error and no warning. Exits 77 (skipped) after the other checks when lintian is
 # not installed.
@@ -13,7 +13,7 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
 deb=$(ls "$work"/tilemoor_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 'libsdl2-image-2.0-0 (>= 2.6.0)' libsqlite3-0 libc6 \
-           'libsdl2-mixer-2.0-0 (>= 2.6.0)' 'libcurl4 (>= 7.85.0)' libfontconfig1 \
+           libvorbisfile3 'libcurl4 (>= 7.85.0)' libfontconfig1 \
            'fonts-quicksand (>= 0.2016)'; do
     grep -qF "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done

@@ -2,7 +2,6 @@
 // them at canvas coordinates, keys and text reach the world, and Application::Quit ends the loop.
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <atomic>
 #include <chrono>
@@ -279,7 +278,7 @@ TEST_F(FrontEndTest, OpensTheSoundDeviceAfterTheFirstFrameAndThenPlaysTheMusicSt
     world->LoadScene("Music");  // built in the loop's first frame
     frontend::FrontEnd frontEnd;
     std::vector<bool> tried;
-    int updatesBeforeTried = -1, musicChannel = -1;
+    int updatesBeforeTried = -1, musicVoice = -1;
     const std::thread::id loopThread = std::this_thread::get_id();
     bool triedOnLoopThread = false;
     frontend::MixerAudio* mixer = nullptr;
@@ -290,7 +289,7 @@ TEST_F(FrontEndTest, OpensTheSoundDeviceAfterTheFirstFrameAndThenPlaysTheMusicSt
                                    tried.push_back(opened);
                                    triedOnLoopThread = std::this_thread::get_id() == loopThread;
                                    updatesBeforeTried = recorder ? recorder->frames : -1;
-                                   musicChannel = mixer ? mixer->LoopChannel(music) : -1;
+                                   musicVoice = mixer ? mixer->LoopVoice(music) : -1;
                                    engine::Application::Quit();
                                }}));
     mixer = dynamic_cast<frontend::MixerAudio*>(frontEnd.audio());
@@ -302,9 +301,8 @@ TEST_F(FrontEndTest, OpensTheSoundDeviceAfterTheFirstFrameAndThenPlaysTheMusicSt
     ASSERT_EQ(tried, std::vector<bool>{true});
     EXPECT_GE(updatesBeforeTried, 0) << "tried after the first frame, which built the scene";
     EXPECT_TRUE(triedOnLoopThread);
-    ASSERT_GE(musicChannel, 0)
-        << "the music started in the first frame plays once the device opens";
-    EXPECT_EQ(Mix_Playing(musicChannel), 1);
+    ASSERT_GE(musicVoice, 0) << "the music started in the first frame plays once the device opens";
+    EXPECT_TRUE(mixer->Playing(musicVoice));
     ASSERT_NE(music, nullptr);
     EXPECT_TRUE(music->isPlaying());
     world.reset();  // the music stops before the device goes

@@ -1,5 +1,5 @@
-// The sound on a machine whose SDL2_mixer cannot be loaded. CTest runs this program with a folder
-// first on the loader's search path that holds a "libSDL2_mixer-2.0.so.0" which is no library, so
+// The sound on a machine whose libvorbisfile cannot be loaded. CTest runs this program with a
+// folder first on the loader's search path that holds a "libvorbisfile.so.3" which is no library, so
 // loading it fails as it does where the library is missing or broken: opening the device fails
 // the way a machine without a sound device does (one line naming the library and why, Open
 // false, loops asked for dropped), and the window still runs, silent, telling the start-up
@@ -22,7 +22,7 @@
 
 namespace {
 
-TEST(WithoutMixer, OpeningTheDeviceFailsAsWithNoSoundDeviceAndNothingPlays) {
+TEST(WithoutVorbis, OpeningTheDeviceFailsAsWithNoSoundDeviceAndNothingPlays) {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);  // a device that would open
     testsupport::LogCapture log;
     frontend::MixerAudio audio(TM_SDL_FIXTURES);
@@ -33,16 +33,17 @@ TEST(WithoutMixer, OpeningTheDeviceFailsAsWithNoSoundDeviceAndNothingPlays) {
     ASSERT_EQ(log.Errors().size(), 1u);
     const std::string line = log.Errors()[0];
     EXPECT_EQ(line.rfind("Audio device unavailable, running silent: ", 0), 0u) << line;
-    EXPECT_NE(line.find("libSDL2_mixer-2.0.so.0: cannot be loaded ("), std::string::npos) << line;
+    EXPECT_NE(line.find("libvorbisfile.so.3: cannot be loaded ("), std::string::npos) << line;
 
     // Silent from here on: every call is harmless and nothing waits for a device.
     audio.PlayOneShot("audio/tick.wav", 1);
     audio.StartLoop(&music, "audio/tick.wav", 1);
     audio.SetLoopVolume(&music, 0.5f);
     audio.StopLoop(&music);
-    EXPECT_EQ(audio.LoopChannel(&music), -1);
+    EXPECT_EQ(audio.LoopVoice(&music), -1);
+    EXPECT_EQ(audio.PlayingCount(), 0);
     EXPECT_FALSE(audio.Open()) << "a second try fails the same way";
-    EXPECT_EQ(audio.LoopChannel(&music), -1);
+    EXPECT_EQ(audio.LoopVoice(&music), -1);
     audio.Close();
 }
 
@@ -55,9 +56,9 @@ public:
     }
 };
 
-class WithoutMixerWindow : public WorldTest {};
+class WithoutVorbisWindow : public WorldTest {};
 
-TEST_F(WithoutMixerWindow, RunsSilentAndSaysNoSoundDeviceOpened) {
+TEST_F(WithoutVorbisWindow, RunsSilentAndSaysNoSoundDeviceOpened) {
     engine::Application::ClearQuitRequest();
     testsupport::UseOffscreenWindowWithSound();
     world->RegisterScene("Quiet",

@@ -1,0 +1,125 @@
+// Decoding clips for the mixer: the game's Ogg Vorbis clips and WAV files of other layouts come
+// out mono at the mix rate, a clip past the bound is cut with a line, and every damaged or
+// foreign file is refused with a problem rather than played in part.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sound_clip.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Asset(const char* name) { return ReadFile(std::string(TM_ASSET_DIR) + "/" + name); }
+
+void PutLittle(std::string& bytes, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+// A PCM WAV file of 16-bit frames, `channels` interleaved samples each.
+std::string Wave(int channels, int rate, const std::vector<std::int16_t>& samples) {
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    std::string bytes = "RIFF";
+    PutLittle(bytes, 36 + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    PutLittle(bytes, 16, 4);
+    PutLittle(bytes, 1, 2);  // PCM
+    PutLittle(bytes, static_cast<std::uint32_t>(channels), 2);
+    PutLittle(bytes, static_cast<std::uint32_t>(rate), 4);
+    PutLittle(bytes, static_cast<std::uint32_t>(rate * channels * 2), 4);
+    PutLittle(bytes, static_cast<std::uint32_t>(channels * 2), 2);
+    PutLittle(bytes, 16, 2);
+    bytes += "data";
+    PutLittle(bytes, dataBytes, 4);
+    for (std::int16_t sample : samples) PutLittle(bytes, static_cast<std::uint16_t>(sample), 2);
+    return bytes;
+}
+
+std::vector<std::int16_t> Ramp(std::size_t frames) {
+    std::vector<std::int16_t> ramp(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        ramp[i] = static_cast<std::int16_t>(static_cast<int>(i % 2000) * 16 - 16000);
+    return ramp;
+}
+
+TEST(SoundClip, GameClipsDecodeWholeAndABoundCutsThemWithALine) {
+    for (const char* name : {"audio/tap.ogg", "audio/music.ogg"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = Asset(name);
+        const frontend::ClipDecoding whole = frontend::DecodeClip(bytes);
+        EXPECT_EQ(whole.problem, "");
+        ASSERT_GT(whole.samples.size(), 1000u);
+        EXPECT_NE(std::count(whole.samples.begin(), whole.samples.end(), 0),
+                  static_cast<std::ptrdiff_t>(whole.samples.size()))
+            << "not silence";
+
+        const std::size_t bound = whole.samples.size() / 2;
+        const frontend::ClipDecoding cut = frontend::DecodeClip(bytes, bound);
+        EXPECT_NE(cut.problem.find("cut there"), std::string::npos) << cut.problem;
+        EXPECT_FALSE(cut.refused());
+        ASSERT_EQ(cut.samples.size(), bound);
+        EXPECT_TRUE(std::equal(cut.samples.begin(), cut.samples.end(), whole.samples.begin()))
+            << "the cut clip is the whole one's start";
+    }
+}
+
+// Other layouts reach the mix's: the mix's own is taken as it is, two equal channels make the
+// same one channel, and half the rate makes twice the frames.
+TEST(SoundClip, WaveFilesOfOtherLayoutsComeOutMonoAtTheMixRate) {
+    const std::vector<std::int16_t> ramp = Ramp(4410);
+    EXPECT_EQ(frontend::DecodeClip(Wave(1, frontend::kMixRate, ramp)).samples, ramp);
+
+    std::vector<std::int16_t> stereo;
+    for (std::int16_t sample : ramp) stereo.insert(stereo.end(), {sample, sample});
+    const frontend::ClipDecoding mixedDown =
+        frontend::DecodeClip(Wave(2, frontend::kMixRate, stereo));
+    ASSERT_EQ(mixedDown.samples.size(), ramp.size());
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ASSERT_NEAR(mixedDown.samples[i], ramp[i], 1) << "at " << i;
+
+    const frontend::ClipDecoding doubled =
+        frontend::DecodeClip(Wave(1, frontend::kMixRate / 2, ramp));
+    EXPECT_EQ(doubled.problem, "");
+    EXPECT_NEAR(static_cast<double>(doubled.samples.size()), 2.0 * ramp.size(), 64);
+}
+
+TEST(SoundClip, DamagedOrForeignFilesAreRefused) {
+    const std::string tap = Asset("audio/tap.ogg");
+    std::string flipped = tap;
+    flipped[flipped.size() - 200] = static_cast<char>(flipped[flipped.size() - 200] ^ 0x5a);
+    const std::string wave = Wave(1, frontend::kMixRate, Ramp(1000));
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"text", "not a sound at all\n"},
+        {"an Ogg capture pattern and nothing after", "OggS"},
+        {"Ogg cut in its headers", tap.substr(0, 100)},
+        {"Ogg cut in half", tap.substr(0, tap.size() / 2)},
+        {"Ogg short of its last byte", tap.substr(0, tap.size() - 1)},
+        {"Ogg with junk after its end", tap + "trailing"},
+        {"Ogg with a damaged audio page", flipped},
+        {"a WAV heading only", wave.substr(0, 44)},
+        {"WAV cut short", wave.substr(0, wave.size() - 100)},
+        {"RIFF of nothing", "RIFF\x04\0\0\0WAVE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const frontend::ClipDecoding decoding = frontend::DecodeClip(c.bytes);
+        EXPECT_TRUE(decoding.refused());
+        EXPECT_TRUE(decoding.samples.empty());
+        EXPECT_NE(decoding.problem, "");
+    }
+}
+
+}  // namespace
