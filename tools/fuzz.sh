@@ -13,16 +13,18 @@ seconds="${FUZZ_SECONDS:-20}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DTM_FUZZ=ON -DTM_SANITIZE=ON \
     -DTM_BUILD_TESTS=OFF -DTM_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target fuzz_script fuzz_settings fuzz_record fuzz_raster fuzz_svg tilemoor
+cmake --build "$build" --target fuzz_script fuzz_settings fuzz_record fuzz_raster fuzz_svg fuzz_clip tilemoor
 
 work="$build/fuzz-corpus"
 rm -rf "$work"
-mkdir -p "$work/script" "$work/settings" "$work/record" "$work/raster" "$work/svg"
+mkdir -p "$work/script" "$work/settings" "$work/record" "$work/raster" "$work/svg" "$work/clip"
 cp "$root"/fuzz/corpus/script/* "$root"/tests/scenarios/*.script "$work/script/"
 cp "$root"/fuzz/corpus/settings/* "$work/settings/"
 cp "$root"/fuzz/corpus/raster/* "$work/raster/"
 # Seeds for the SVG parser: the game's own art and a few documents of other shapes.
 cp "$root"/assets/art/*.svg "$root"/fuzz/corpus/svg/* "$work/svg/"
+# Seeds for the clip decoder: the game's own sounds and the tests' WAV.
+cp "$root"/assets/audio/*.ogg "$root"/tests/sdl/fixtures/audio/*.wav "$work/clip/"
 # Seeds for the record loader: the record of a fresh game and of one word played.
 seed="$(mktemp -d)"
 trap 'rm -rf "$seed"' EXIT
@@ -35,7 +37,7 @@ cp "$seed/data/prefs.sqlite3" "$work/record/played.sqlite3"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
-for target in script settings record raster svg; do
+for target in script settings record raster svg clip; do
     echo "fuzz_$target: $seconds s (0: seeds replayed)"
     if [ "$seconds" -eq 0 ]; then budget=(-runs=0); else budget=(-max_total_time="$seconds" -seed="${FUZZ_SEED:-1}"); fi
     "$build/fuzz/fuzz_$target" "${budget[@]}" -timeout=20 -rss_limit_mb=4096 \

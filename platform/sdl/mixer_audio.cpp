@@ -41,13 +41,8 @@ MixerAudio::MixerAudio(std::string assetDir) : clips_(std::move(assetDir)) {}
 MixerAudio::~MixerAudio() { Close(); }
 
 MixerAudio::Opened MixerAudio::OpenDevice(VoiceMixer* mixer) {
-    // SDL's audio first: with no sound device libvorbisfile is not loaded at all.
+    // SDL's audio and its device first: without them libvorbisfile is not loaded at all.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return {0, SDL_GetError()};
-    Opened opened;
-    if (!VorbisAvailable(opened.problem)) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return opened;
-    }
     // The mix's own layout; SDL converts where the device's differs.
     SDL_AudioSpec wanted{};
     wanted.freq = kMixRate;
@@ -56,11 +51,14 @@ MixerAudio::Opened MixerAudio::OpenDevice(VoiceMixer* mixer) {
     wanted.samples = 1024;
     wanted.callback = FillFromMixer;
     wanted.userdata = mixer;
+    Opened opened;
     opened.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (!opened.device) {
-        opened.problem = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!opened.device) opened.problem = SDL_GetError();
+    if (opened.device && !VorbisAvailable(opened.problem)) {
+        SDL_CloseAudioDevice(opened.device);
+        opened.device = 0;
     }
+    if (!opened.device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return opened;
 }
 

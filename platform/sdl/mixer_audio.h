@@ -82,8 +82,8 @@ private:
     };
     // Holds the device's lock for a scope (the mix runs on SDL's audio thread).
     class Locked;
-    // Starts SDL's audio, loads libvorbisfile and opens the device, paused, to be mixed by
-    // `mixer`; touches no member, so that it may run on another thread.
+    // Starts SDL's audio, opens the device, paused, to be mixed by `mixer`, and loads
+    // libvorbisfile; touches no member, so that it may run on another thread.
     static Opened OpenDevice(VoiceMixer* mixer);
     // Takes on what OpenDevice found (the device and the waiting loops, or the failure).
     bool Adopt(Opened opened);
