@@ -4,10 +4,14 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/ads_commands.h"
@@ -318,9 +322,9 @@ bool OpenEventsOut(const Options& options, Reports& reports) {
     return true;
 }
 
-// Opens the event log and the uploader and starts taking the run's reports.
-void StartReports(const Options& options, const DataFolder& folder,
-                  const tilemoor::Settings& settings, Reports& reports) {
+// Reads (or makes) the install id and opens the event log in the data folder: the report files
+// the opening of the player's record brings with it.
+void OpenReportFiles(const DataFolder& folder, Reports& reports) {
     reports.installId = os::NewUuid();
     if (folder.usable) {
         reports.installId = os::LoadOrCreateInstallId(folder.path);
@@ -331,6 +335,11 @@ void StartReports(const Options& options, const DataFolder& folder,
             engine::Log::Error("Cannot write the event log in the data folder (" + error +
                                "); reports are not kept");
     }
+}
+
+// Starts the uploader and taking the run's reports (after OpenReportFiles).
+void StartReports(const Options& options, const DataFolder& folder,
+                  const tilemoor::Settings& settings, Reports& reports) {
     // Reports leave the machine only from the window, with a configured collector and key.
     if (!options.headless && folder.usable && !settings.analytics.url.empty() &&
         !settings.analytics.apiKey.empty()) {
@@ -367,17 +376,43 @@ void ApplySettings(const tilemoor::Settings& settings) {
     tilemoor::Ads::rewardedUnitId = settings.ads.rewardedUnitId;
 }
 
+// Work run on a thread of its own where the build has threads (else at once, when made); Wait
+// and the destructor return once it has ended.
+class BackgroundWork {
+public:
+    explicit BackgroundWork(std::function<void()> work) : work_(std::move(work)) {
+#if defined(__EMSCRIPTEN__)
+        work_();
+#else
+        try {
+            thread_ = std::thread([this] { work_(); });
+        } catch (const std::system_error&) {
+            work_();  // no thread could be made: the work is done here
+        }
+#endif
+    }
+    ~BackgroundWork() { Wait(); }
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+    void Wait() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::function<void()> work_;
+    std::thread thread_;
+};
+
 // Runs the game in the window until it is closed.
 int RunWindowed(const Options& options, const fs::path& assetDir, const fs::path& configFile,
-                engine::HostScope& host, engine::SaveProblem saving, bool recordDamaged,
+                engine::HostScope& host, std::function<tilemoor::RecordState()> record,
                 const tilemoor::Settings& settings) {
     tilemoor::WindowRun run{.seed = options.seed,
                             .assetDir = assetDir.string(),
                             .windowFile = configFile.has_parent_path()
                                               ? configFile.parent_path() / tilemoor::kWindowFileName
                                               : fs::path(),
-                            .saving = saving,
-                            .recordDamaged = recordDamaged,
+                            .record = std::move(record),
                             .ads = settings.ads,
                             .remoteConfig = settings.remoteConfig};
 #if defined(__EMSCRIPTEN__)
@@ -443,25 +478,48 @@ int main(int argc, char** argv) {
                               : fs::path(options.config);
     tilemoor::Settings settings = tilemoor::Settings::Load(configFile);
 
-    auto store = os::SqlitePrefStore::Open(folder.path);
+    // The player's record and the report files. A window's start opens them on a thread of
+    // their own while the window opens (the record's first commits wait on the disk), and the
+    // window takes them before it makes its first scene; everything else opens them here.
+    std::unique_ptr<os::SqlitePrefStore> store;
+    auto openRecord = [&] {
+        store = os::SqlitePrefStore::Open(folder.path);
+        OpenReportFiles(folder, reports);
+    };
 #if defined(__EMSCRIPTEN__)
-    // In a browser page every commit is copied into the browser's storage at once.
-    web::SyncedPrefStore synced(*store);
-    host.SetPrefs(&synced);
-#else
-    host.SetPrefs(store.get());
+    std::optional<web::SyncedPrefStore> synced;
 #endif
-    StartReports(options, folder, settings, reports);
+    // Hands the opened record to the host and starts the reports; says how the record opened.
+    auto useRecord = [&] {
+#if defined(__EMSCRIPTEN__)
+        // In a browser page every commit is copied into the browser's storage at once.
+        host.SetPrefs(&synced.emplace(*store));
+#else
+        host.SetPrefs(store.get());
+#endif
+        StartReports(options, folder, settings, reports);
+        // Why progress is not kept in this run, for the player's notice (None: it is).
+        return tilemoor::RecordState{
+            .saving = !folder.usable ? engine::SaveProblem::Failed : store->OpenProblem(),
+            .damaged = !store->DamagedSetAside().empty()};
+    };
     ApplySettings(settings);
-
-    // Why progress is not kept in this run, for the player's notice (None: it is).
-    const engine::SaveProblem saving =
-        !folder.usable ? engine::SaveProblem::Failed : store->OpenProblem();
-    const bool recordDamaged = !store->DamagedSetAside().empty();
-    int code =
-        options.headless
-            ? RunHeadless(options, folder.path, assetDir, host, saving, recordDamaged, settings)
-            : RunWindowed(options, assetDir, configFile, host, saving, recordDamaged, settings);
+    int code = 2;
+    if (options.headless) {
+        openRecord();
+        const tilemoor::RecordState record = useRecord();
+        code = RunHeadless(options, folder.path, assetDir, host, record.saving, record.damaged,
+                           settings);
+    } else {
+        BackgroundWork opening(openRecord);
+        code = RunWindowed(
+            options, assetDir, configFile, host,
+            [&] {
+                opening.Wait();
+                return useRecord();
+            },
+            settings);
+    }
     if (int signal = os::StopSignal())
         engine::Log::Info("Stopped by signal " + std::to_string(signal) + "; quitting as asked");
     StopReports(reports);

@@ -1,5 +1,6 @@
 #include "app/window.h"
 
+#include <memory>
 #include <random>
 
 #include "app/game.h"
@@ -107,8 +108,6 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
                                        std::string("Tilemoor/") + TM_VERSION},
         [&world](std::function<void()> work) { world.Post(std::move(work)); });
     host.SetRemoteConfig(&remote);
-    RegisterScenes(world);
-    world.LoadScene(FirstScene());
     frontend::FrontEndOptions options;
     options.assetDir = run.assetDir;
     options.fonts.assign(Constant::FONT_FILES.begin(), Constant::FONT_FILES.end());
@@ -116,10 +115,11 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
         options.rasterCacheDir = cache + "/rasters";
     if (!run.windowFile.empty()) options.placement = LoadWindowPlacement(run.windowFile);
     // The sound device opens after the first frame; its notice, when there is none, comes first.
-    StartupNotices* startupNotices =
-        AddStartupNotices(world, StartupMessages(run.saving, run.recordDamaged), true);
-    AddSavingNotices(world);
-    options.audioTried = [startupNotices](bool opened) { startupNotices->SoundTried(opened); };
+    // The notices are made with the first scene, after the window has opened.
+    auto startupNotices = std::make_shared<StartupNotices*>(nullptr);
+    options.audioTried = [startupNotices](bool opened) {
+        if (*startupNotices) (*startupNotices)->SoundTried(opened);
+    };
 #if defined(__EMSCRIPTEN__)
     // The page's calls reach this world; its automation runs the script language on it.
     web::AttachWorld(&world,
@@ -130,8 +130,17 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
                      });
 #endif
     TM_FRAMES_KEEP(frontend::FrontEnd, frontEnd);
+    // The window opens while the player's record is still being opened on another thread; the
+    // scenes read it from the first on.
+    const bool open = frontEnd.Open(options);
+    const RecordState record = run.record ? run.record() : RecordState{};
+    RegisterScenes(world);
+    world.LoadScene(FirstScene());
+    *startupNotices =
+        AddStartupNotices(world, StartupMessages(record.saving, record.damaged), true);
+    AddSavingNotices(world);
     int code = 1;
-    if (frontEnd.Open(options)) {
+    if (open) {
         // On the host before the first frame, so scenes can start music; it plays once the
         // device opens.
         host.SetAudio(frontEnd.audio());

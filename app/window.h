@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,15 +14,23 @@
 
 namespace tilemoor {
 
+// How the player's record opened, for the notices the player is shown once each.
+struct RecordState {
+    // Why progress is not kept in this run (None: it is).
+    engine::SaveProblem saving = engine::SaveProblem::None;
+    bool damaged = false;  // true: a damaged record was set aside for a fresh one
+};
+
 struct WindowRun {
     std::optional<uint64_t> seed;  // default: a random one
     std::string assetDir;          // art, fonts and sound
     // Where the window's place is remembered between runs (window.toml); empty: not at all.
     std::filesystem::path windowFile;
-    // Why progress is not kept in this run (None: it is); the player is told once.
-    engine::SaveProblem saving = engine::SaveProblem::None;
-    bool recordDamaged = false;  // true: the player is told once that the damaged record was reset
-    Settings::Ads ads;           // the house video's latency, length and fill
+    // Called once, after the window has opened and before the first scene is made: hands the
+    // player's record to the host (waiting for its opening, which runs while the window opens)
+    // and says how it opened.
+    std::function<RecordState()> record;
+    Settings::Ads ads;                    // the house video's latency, length and fill
     Settings::RemoteConfig remoteConfig;  // where the remote tuning is fetched from
 };
 

@@ -3,6 +3,7 @@
 // and a headless run's scratch folder never outlives a later run.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +160,47 @@ TEST(Startup, ADamagedRecordStartsAfreshAndThePlayerIsToldOnce) {
     EXPECT_EQ(setAside, 1) << "the damaged file is kept beside the fresh one";
     auto again = play("load Home\nwait 0.5\nexpect toast \"\"\nexpect pref STAR 5\n");
     EXPECT_EQ(again.code, 0) << again.output;
+}
+
+// The window opens while the player's record is opened on another thread; what the record says
+// reaches the window all the same: its first scene's reports go to the event log with the install
+// id, the damaged record is set aside and the player is told once, in the window.
+TEST(Startup, AWindowStartsOnTheRecordItOpenedWhileTheWindowOpened) {
+    Folder root;
+    const fs::path data = root.path() / "data";
+    auto made = RunProgram({TM_PROGRAM, "--headless", "--script",
+                            root.Script("play.script", "load Main\nframes 2\npref STAR 42\n"),
+                            "--data-dir", data.string()});
+    ASSERT_EQ(made.code, 0) << made.output;
+    const std::string installId = testsupport::ReadFile(data / "install-id");
+    ASSERT_FALSE(installId.empty());
+    fs::remove(data / "events.jsonl");
+    {
+        std::fstream record(data / "prefs.sqlite3",
+                            std::ios::in | std::ios::out | std::ios::binary);
+        record.write("this is no database at all", 26);
+    }
+    const std::string toast = "INFO Toast: सहेजी गई प्रगति ख़राब हो गई थी: खेल नए सिरे से शुरू हो रहा है";
+    testsupport::Program game({TM_PROGRAM, "--data-dir", data.string(), "--config",
+                               (root.path() / "settings.toml").string()},
+                              Offscreen());
+    ASSERT_TRUE(game.WaitForLine(toast)) << game.Finish().output;
+    kill(game.pid(), SIGTERM);
+    const testsupport::ProgramRun run = game.Finish();
+    const size_t told = run.output.find(toast);
+    EXPECT_EQ(run.output.find(toast, told + 1), std::string::npos) << run.output;
+    int setAside = 0;
+    for (const auto& entry : fs::directory_iterator(data))
+        setAside += entry.path().filename().string().starts_with("prefs.sqlite3.damaged-");
+    EXPECT_EQ(setAside, 1) << run.output;
+    // The first report of the run, made by the first scene, is in the log with the kept id.
+    std::istringstream events(testsupport::ReadFile(data / "events.jsonl"));
+    std::string first;
+    ASSERT_TRUE(std::getline(events, first)) << run.output;
+    EXPECT_NE(first.find("\"name\":\"ACTIVATE_APP\""), std::string::npos) << first;
+    EXPECT_NE(first.find("\"install_id\":\"" + installId.substr(0, installId.find('\n')) + "\""),
+              std::string::npos)
+        << first << " / " << installId;
 }
 
 TEST(Startup, AWindowStartWithNoFontAtAllRefusesWithAClearLine) {
