@@ -58,23 +58,81 @@ void InsideRange(double start, double step, double low, double high, int count, 
     return v;
 }
 
+// The texels of a picture kept as themselves, with what each texel's 2 x 2 square holds.
+struct PlainTexels {
+    const uint32_t* texels;
+    const uint8_t* squares;
+    size_t stride;
+    uint8_t Square(size_t at) const { return squares[at]; }
+    uint32_t operator[](size_t at) const { return texels[at]; }
+};
+
+// The texels of a picture kept as indices into its palette, 0 for transparency: a square's kind
+// is read from its four indices (two equal indices are two equal texels).
+struct IndexedTexels {
+    const uint8_t* indices;
+    const uint32_t* palette;
+    size_t stride;
+    uint8_t Square(size_t at) const {
+        const uint8_t* top = indices + at;
+        const uint8_t a = top[0], b = top[1], c = top[stride], d = top[stride + 1];
+        if ((a | b | c | d) == 0) return 0;
+        return a == b && a == c && a == d ? 1 : 2;
+    }
+    uint32_t operator[](size_t at) const { return palette[indices[at]]; }
+};
+
 // Samples `count` pixels into `out`, the first at source point (sx, sy) of the padded texels
-// (16.16 fixed point), each next one a step further. `squares` says for each texel what the 2 x 2
-// square it starts holds (0 nothing, 1 four equal texels, 2 anything else); samples in empty
-// squares are left as they are, those in flat ones take the square's colour.
-void SampleSpan(const uint32_t* texels, const uint8_t* squares, size_t stride, int shift,
-                int32_t sx, int32_t sy, int32_t stepX, int32_t stepY, uint32_t* out, int count) {
+// (16.16 fixed point), each next one a step further. A texel's square (0 nothing, 1 four equal
+// texels, 2 anything else) decides: samples in empty squares are left as they are, those in flat
+// ones take the square's colour.
+template <class Texels>
+void SampleSpan(const Texels& texels, int shift, int32_t sx, int32_t sy, int32_t stepX,
+                int32_t stepY, uint32_t* out, int count) {
+    const size_t stride = texels.stride;
     for (int i = 0; i < count; ++i, sx += stepX, sy += stepY) {
         const size_t at = static_cast<size_t>(sy >> kFractionBits) * stride +
                           static_cast<size_t>(sx >> kFractionBits);
-        const uint8_t square = squares[at];
+        const uint8_t square = texels.Square(at);
         if (square == 0) continue;
-        const uint32_t* top = texels + at;
-        out[i] = square == 1 ? top[0]
-                             : Mix(top[0], top[1], top[stride], top[stride + 1],
-                                   (sx >> (kFractionBits - 8)) & 0xFF,
+        out[i] = square == 1 ? texels[at]
+                             : Mix(texels[at], texels[at + 1], texels[at + stride],
+                                   texels[at + stride + 1], (sx >> (kFractionBits - 8)) & 0xFF,
                                    (sy >> (kFractionBits - 8)) & 0xFF, shift);
     }
+}
+
+// The palette of the texels that are not transparent (alpha under `alphaMask` not zero) and each
+// texel's index into it, 0 for a transparent one; false when they hold more than 255 colours.
+bool Index(const std::vector<uint32_t>& texels, uint32_t alphaMask, std::vector<uint32_t>& palette,
+           std::vector<uint8_t>& indices) {
+    palette.assign(1, 0);
+    indices.assign(texels.size(), 0);
+    // An open-addressed table of the colours met, twice the palette's size at most.
+    constexpr size_t kSlots = 512;
+    std::vector<uint32_t> colours(kSlots, 0);
+    std::vector<uint8_t> slots(kSlots, 0);  // index into the palette; 0: free
+    uint32_t last = 0;
+    uint8_t lastIndex = 0;
+    for (size_t i = 0; i < texels.size(); ++i) {
+        const uint32_t v = texels[i];
+        if (!(v & alphaMask)) continue;
+        if (v != last) {
+            size_t slot = (v * 2654435761u) >> 23;  // the top 9 bits of a multiplicative hash
+            while (slots[slot] && colours[slot] != v) slot = (slot + 1) % kSlots;
+            if (!slots[slot]) {
+                if (palette.size() == 256) return false;
+                colours[slot] = v;
+                slots[slot] = static_cast<uint8_t>(palette.size());
+                palette.push_back(v);
+            }
+            last = v;
+            lastIndex = slots[slot];
+        }
+        indices[i] = lastIndex;
+    }
+    palette.resize(256, 0);  // any byte indexes it
+    return true;
 }
 
 // A summed-area table, with a zero row and column, of `marked` (cellsWide x cellsHigh).
@@ -102,7 +160,7 @@ TurnableRaster::TurnableRaster(const SDL_Surface& upright)
     for (int y = 0; y < height_; ++y)
         std::memcpy(&pixels_[(y + 1) * stride + 1], src + static_cast<ptrdiff_t>(y) * upright.pitch,
                     static_cast<size_t>(width_) * 4);
-    // What each texel's 2 x 2 square holds.
+    // What each texel's 2 x 2 square holds: kept with the texels, or read from the indices.
     const uint32_t alphaMask = 0xFFu << alphaShift_;
     squares_.assign(pixels_.size(), kEmpty);
     for (int y = 0; y + 1 < height_ + 2; ++y)
@@ -126,6 +184,13 @@ TurnableRaster::TurnableRaster(const SDL_Surface& upright)
         }
     occupancy_ = Summed(occupied, cellsWide_, cellsHigh);
     flat_ = Summed(flat, cellsWide_, cellsHigh);
+    if (Index(pixels_, alphaMask, palette_, indices_)) {
+        pixels_ = {};
+        squares_ = {};
+    } else {
+        palette_ = {};
+        indices_ = {};
+    }
 }
 
 bool TurnableRaster::Occupied(int x0, int y0, int x1, int y1) const {
@@ -167,7 +232,6 @@ void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int ou
     if (std::abs(s) < 1e-9) s = 0;
     const int32_t stepX = Fixed(c), stepY = Fixed(-s);
     const size_t stride = static_cast<size_t>(width_) + 2;
-    const uint32_t* texels = pixels_.data();
     // The source point (texel index units, in the padded copy) under output pixel (px, py): the
     // inverse turn of the pixel's centre about the canvas's centre.
     const double originX = part.x + 0.5 - fullWidth / 2.0,
@@ -230,7 +294,7 @@ void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int ou
             // Every sample of a block over flat squares alone is their one colour (a texel to
             // spare on every side for the rounding of the fixed-point steps).
             const bool flat = Flat(sx0 - 1, sy0 - 1, sx1 + 1, sy1 + 1);
-            const uint32_t colour = flat ? texels[static_cast<size_t>(sy0) * stride + sx0] : 0;
+            const uint32_t colour = flat ? Texel(static_cast<size_t>(sy0) * stride + sx0) : 0;
             for (int py = by; py < by + blockRows; ++py) {
                 const Row& r = rows[static_cast<size_t>(py)];
                 const int first = std::max(r.first, bx), end = std::min(r.end, bx + blockColumns);
@@ -239,9 +303,14 @@ void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int ou
                                                         static_cast<ptrdiff_t>(py) * outPitch);
                 if (flat)
                     std::fill(row + first, row + end, colour);
+                else if (indices_.empty())
+                    SampleSpan(PlainTexels{pixels_.data(), squares_.data(), stride}, alphaShift_,
+                               Fixed(r.x + first * c), Fixed(r.y - first * s), stepX, stepY,
+                               row + first, end - first);
                 else
-                    SampleSpan(texels, squares_.data(), stride, alphaShift_, Fixed(r.x + first * c),
-                               Fixed(r.y - first * s), stepX, stepY, row + first, end - first);
+                    SampleSpan(IndexedTexels{indices_.data(), palette_.data(), stride}, alphaShift_,
+                               Fixed(r.x + first * c), Fixed(r.y - first * s), stepX, stepY,
+                               row + first, end - first);
             }
         }
     }

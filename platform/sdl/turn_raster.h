@@ -42,14 +42,24 @@ private:
     // Whether every 2 x 2 square of texels starting in x0..x1, y0..y1 (inclusive) is four equal
     // texels that are not transparent: then every sample there is that one colour.
     bool Flat(int x0, int y0, int x1, int y1) const;
+    // The texel at index `at` of the padded copy.
+    uint32_t Texel(size_t at) const {
+        return indices_.empty() ? pixels_[at] : palette_[indices_[at]];
+    }
 
     int width_ = 0;
     int height_ = 0;
     int alphaShift_ = 24;
     Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
-    std::vector<uint32_t> pixels_;  // (width + 2) x (height + 2), a transparent border around
-    // Per texel, what the 2 x 2 square it starts holds: kEmpty, kFlat (four equal texels, not
-    // transparent) or kMixed.
+    // The padded copy, (width + 2) x (height + 2) with a transparent border around. A picture of
+    // at most 255 colours besides transparency (most art) is kept as a byte a texel indexing
+    // `palette_`, 0 for every transparent texel: a quarter of the bytes a turn reads, which is
+    // what a turn's time goes on. Any other is kept as its texels in `pixels_`, with `squares_`
+    // saying per texel what the 2 x 2 square it starts holds: kEmpty, kFlat (four equal texels,
+    // not transparent) or kMixed.
+    std::vector<uint8_t> indices_;
+    std::vector<uint32_t> palette_;
+    std::vector<uint32_t> pixels_;
     std::vector<uint8_t> squares_;
     int cellsWide_ = 0;
     // Summed-area tables over cells of kCell x kCell texels, with a zero row and column: of the

@@ -294,4 +294,45 @@ TEST(TurnableRaster, FlatColoursTurnToExactlyThemselves) {
     }
 }
 
+// A picture of few colours is kept as indices into its colours and one of many as its texels:
+// both turn to the same pixels. The ray (a few hundred colours at most) against the same ray with
+// a strip of 300 colours more in a corner it leaves empty, compared wherever the strip (turned
+// alone) lends nothing.
+TEST(TurnableRaster, FewColoursTurnAsManyDo) {
+    const std::string svg = ReadFile(std::string(TM_ASSET_DIR) + "/art/ray.svg");
+    int w = 0, h = 0;
+    Surface few(frontend::RasterizeSvg(frontend::TurnSvg(svg, 400, 400, 0, w, h), 400, 400));
+    ASSERT_TRUE(few);
+    Surface many(SDL_DuplicateSurface(few.get()));
+    Surface strip(SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_RGBA32));
+    ASSERT_TRUE(many && strip);
+    SDL_FillRect(strip.get(), nullptr, 0);
+    constexpr int kStripW = 100, kStripH = 3;
+    for (int y = 0; y < kStripH; ++y)
+        for (int x = 0; x < kStripW; ++x) {
+            ASSERT_EQ(PixelAt(*few, x, y) >> 24, 0u) << "the corner is not empty";
+            const auto n = static_cast<uint32_t>(y * kStripW + x);
+            PixelAt(*many, x, y) = 0x80000000u | (n * 2654435761u & 0xFFFFFFu);
+            PixelAt(*strip, x, y) = 0xFF0000FFu;
+        }
+    const TurnableRaster fewRaster(*few), manyRaster(*many), stripRaster(*strip);
+    for (float degrees : {0.f, 13.f, 45.f, 97.5f, 180.f, 271.3f}) {
+        SCOPED_TRACE(degrees);
+        const std::vector<uint32_t> a = TurnWhole(fewRaster, degrees, w, h);
+        const std::vector<uint32_t> b = TurnWhole(manyRaster, degrees, w, h);
+        const std::vector<uint32_t> lent = TurnWhole(stripRaster, degrees, w, h);
+        size_t compared = 0, stripInk = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (lent[i] >> 24) {
+                stripInk += (b[i] >> 24) != 0;
+                continue;
+            }
+            ASSERT_EQ(a[i], b[i]) << "pixel " << i % w << "," << i / w;
+            compared += (a[i] >> 24) != 0;
+        }
+        EXPECT_GT(compared, 10000u);
+        EXPECT_GT(stripInk, 200u);  // the strip was turned too
+    }
+}
+
 }  // namespace
