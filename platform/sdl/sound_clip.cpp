@@ -120,7 +120,12 @@ public:
     }
     // Whether sound beyond the bound was dropped.
     bool cut() const { return cut_; }
-    std::vector<std::int16_t> Take() { return std::move(samples_); }
+    // The samples, in a buffer of their own size (growing it left up to as much again in
+    // spare room, which the clip would keep for as long as it is played).
+    std::vector<std::int16_t> Take() {
+        samples_.shrink_to_fit();
+        return std::move(samples_);
+    }
 
 private:
     bool Drain() {
