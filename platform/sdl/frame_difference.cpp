@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/sdl/device_rect.h"
+#include "platform/sdl/modulated_blend.h"
 
 namespace frontend {
 
@@ -231,6 +232,7 @@ const std::vector<SDL_Rect>& FrameDifference::Carry(std::vector<DrawOp>& ops,
         }
     }
     if (layered) SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    window_ = WindowPixels();
     for (const SDL_Rect& area : changed_) {
         if (layered) {
             SDL_RenderSetClipRect(renderer_, &area);
@@ -238,6 +240,7 @@ const std::vector<SDL_Rect>& FrameDifference::Carry(std::vector<DrawOp>& ops,
         }
         Replay(ops, layered ? layerOps_.size() : 0, ops.size(), area);
     }
+    window_ = {};
     lastPrefix_ = prefix;
     last_.swap(ops);
     return changed_;
@@ -260,6 +263,7 @@ void FrameDifference::Replay(const std::vector<DrawOp>& ops, size_t from, size_t
             SDL_RenderFillRectF(renderer_, &op.to);
             continue;
         }
+        if (window_.pixels && BlendedHere(op, clip)) continue;
         SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
         SDL_SetTextureAlphaMod(op.texture, op.color.a);
         SDL_SetTextureBlendMode(op.texture, op.blend);
@@ -270,6 +274,55 @@ void FrameDifference::Replay(const std::vector<DrawOp>& ops, size_t from, size_t
             SDL_RenderCopyF(renderer_, op.texture, source, &op.to);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+PixelRows FrameDifference::WindowPixels() const {
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface || SDL_MUSTLOCK(surface) || SDL_GetRenderTarget(renderer_)) return {};
+    // Drawn in the surface's own pixels only where the renderer draws them one for one.
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    if (sx != 1 || sy != 1 || viewport.x != 0 || viewport.y != 0) return {};
+    return {surface->pixels, surface->pitch, surface->w, surface->h, surface->format->format};
+}
+
+bool FrameDifference::BlendedHere(const DrawOp& op, const SDL_Rect& clip) {
+    const bool modulated =
+        op.color.r != 255 || op.color.g != 255 || op.color.b != 255 || op.color.a != 255;
+    if (!modulated || op.blend != SDL_BLENDMODE_BLEND ||
+        (op.turning && (op.angle != 0 || op.flip != SDL_FLIP_NONE)))
+        return false;
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    if (SDL_QueryTexture(op.texture, &format, &access, &w, &h) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || !CanBlendModulated(format, window_.format))
+        return false;
+    // The renderer's own placing: the source within the texture, the destination's position
+    // and size truncated to whole pixels, and a copy only when the sizes agree (else it scales).
+    const SDL_Rect whole{0, 0, w, h};
+    const SDL_Rect from = Empty(op.from) ? whole : Intersection(op.from, whole);
+    if (Empty(from)) return true;  // draws nothing
+    const SDL_Point at{static_cast<int>(op.to.x), static_cast<int>(op.to.y)};
+    if (static_cast<int>(op.to.w) != from.w || static_cast<int>(op.to.h) != from.h) return false;
+    // What the renderer was asked to draw before is drawn first.
+    SDL_RenderFlush(renderer_);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(op.texture, nullptr, &pixels, &pitch) != 0) return false;
+    const PixelRows source{pixels, pitch, w, h, format};
+    if (op.cover.empty()) {
+        BlendModulated(source, from, op.color, window_, at, clip);
+    } else {
+        // Outside its cover the picture is transparent: nothing to blend there.
+        for (const SDL_Rect& r : op.cover)
+            if (SDL_Rect in = Intersection(r, clip); !Empty(in))
+                BlendModulated(source, from, op.color, window_, at, in);
+    }
+    SDL_UnlockTexture(op.texture);
+    return true;
 }
 
 }  // namespace frontend

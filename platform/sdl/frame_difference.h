@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/engine/math.h"
+#include "platform/sdl/modulated_blend.h"
 
 namespace frontend {
 
@@ -94,6 +95,12 @@ public:
 private:
     // Carries out `ops[from, to)` clipped to `area`.
     void Replay(const std::vector<DrawOp>& ops, size_t from, size_t to, const SDL_Rect& area);
+    // The window surface's pixels when the renderer draws into them one for one; none otherwise.
+    PixelRows WindowPixels() const;
+    // Draws a colour- or alpha-modulated copy into `window_` within `clip` itself
+    // (BlendModulated: the renderer's pixels, several times faster); false when it is not such
+    // a copy, or its texture's pixels cannot be read, and the renderer is to draw it.
+    bool BlendedHere(const DrawOp& op, const SDL_Rect& clip);
 
     SDL_Renderer* renderer_;
     // The last frame carried out, and the first operations of a frame that `layer_` holds drawn.
@@ -101,6 +108,7 @@ private:
     std::vector<SDL_Rect> changed_;
     std::vector<uint8_t> cells_;  // the changed region's grid, kept for reuse
     SDL_Texture* layer_ = nullptr;
+    PixelRows window_;       // while a frame is drawn in the window: its pixels (WindowPixels)
     size_t lastPrefix_ = 0;  // how many operations the last frame shared with the one before
     bool retained_;
     bool invalid_ = true;

@@ -24,9 +24,33 @@ bool IsMarkedOpaque(SDL_Texture* texture) {
     return (reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture)) & 1) != 0;
 }
 
+namespace {
+
+// In SDL's software renderer, a texture of a surface's own 32-bit format with alpha, made
+// streaming (the same pixels as SDL_CreateTextureFromSurface makes, which would be static) so
+// that they can be read when drawn (BlendModulated); null elsewhere, or when it cannot be made.
+SDL_Texture* ReadableTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
+    SDL_RendererInfo info{};
+    const Uint32 format = surface->format->format;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE) ||
+        (format != SDL_PIXELFORMAT_ABGR8888 && format != SDL_PIXELFORMAT_ARGB8888) ||
+        SDL_HasColorKey(surface) || SDL_MUSTLOCK(surface))
+        return nullptr;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+    if (t && SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    return t;
+}
+
+}  // namespace
+
 SDL_Texture* UploadSurface(SDL_Renderer* renderer, SDL_Surface* surface, bool opaque) {
     if (!surface) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Texture* t = ReadableTexture(renderer, surface);
+    if (!t) t = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_FreeSurface(surface);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

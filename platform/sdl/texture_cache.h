@@ -30,7 +30,8 @@ void StampTexture(SDL_Texture* texture, bool opaque);
 // The serial number of the texture's last stamp; 0 for one never stamped.
 uint64_t TextureSerial(SDL_Texture* texture);
 bool IsMarkedOpaque(SDL_Texture* texture);
-// Makes a texture of the surface for drawing scaled art and text (blended, smoothly scaled),
+// Makes a texture of the surface for drawing scaled art and text (blended, smoothly scaled; in
+// SDL's software renderer one whose pixels can be read back, for BlendModulated),
 // frees the surface and stamps the texture with `opaque`; null when there is no surface or no
 // texture could be made.
 SDL_Texture* UploadSurface(SDL_Renderer* renderer, SDL_Surface* surface, bool opaque);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/scroll_view.h"
 #include "platform/engine/widgets.h"
 #include "platform/sdl/scene_renderer.h"
 #include "tests/support/world_fixture.h"
@@ -223,6 +224,51 @@ TEST_F(RetainedRenderTest, EveryFrameShowsWhatDrawingItWholeGives) {
     world->Step(kFrame);
     EXPECT_FALSE(Render().empty());
     EXPECT_TRUE(ShowsTheWholeFrame());
+}
+
+// Tinted and fading copies, which the window's frames blend themselves instead of through the
+// renderer: a tinted tile turning, a picture fading, a tinted label moving off the canvas's edge
+// and a fading one under a clip, each frame drawing what a whole drawing gives.
+TEST_F(RetainedRenderTest, TintedAndFadingCopiesShowWhatDrawingThemWholeGives) {
+    engine::GameObject *tile = nullptr, *star = nullptr, *caption = nullptr;
+    engine::Text *tinted = nullptr, *clipped = nullptr;
+    LoadScene("Scene", [&](engine::World& w) {
+        AddImage(
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
+            "art/bg_dawn.svg", Color::White());
+        tile = &Place(w.Create("Tile"), {-150, 300}, {260, 260});
+        AddImage(*tile, "art/tile.svg", {0.95f, 0.55f, 0.2f, 1});
+        star = &Place(w.Create("Star"), {200, -200}, {330, 330});
+        AddImage(*star, "art/star.svg", {1, 1, 1, 1});
+        caption = &Place(w.Create("Caption"), {0, -650}, {900, 120});
+        tinted = &caption->AddComponent<engine::Text>();
+        tinted->text = "Tilemoor";
+        tinted->font = "fonts/Quicksand-Medium.ttf";
+        tinted->fontSize = 90;
+        tinted->color = {0.3f, 0.8f, 1, 1};
+        auto& panel = Place(w.Create("Panel"), {0, 600}, {500, 90});
+        panel.AddComponent<engine::ScrollView>();  // shows its children only inside it
+        auto& inner = Place(panel.AddChild("Words"), {60, 20}, {700, 200});
+        clipped = &inner.AddComponent<engine::Text>();
+        clipped->text = "Moor";
+        clipped->font = "fonts/Quicksand-Medium.ttf";
+        clipped->fontSize = 140;
+        clipped->color = {1, 1, 1, 1};
+    });
+    ASSERT_FALSE(Render().empty());
+    ASSERT_TRUE(ShowsTheWholeFrame());
+    for (int frame = 0; frame < 16; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        tile->localRotationZ += 7.3f;
+        star->GetComponent<engine::Image>()->color.a = 1 - 0.06f * static_cast<float>(frame);
+        caption->localPosition.x += 23.7f;  // goes on past the canvas's right edge
+        tinted->color.a = frame % 3 == 0 ? 1 : 0.7f;
+        clipped->color.a = 0.2f + 0.05f * static_cast<float>(frame);
+        if (frame == 9) tile->GetComponent<engine::Image>()->color = {0.4f, 0.9f, 0.5f, 0.6f};
+        world->Step(kFrame);
+        EXPECT_FALSE(Render().empty());
+        ASSERT_TRUE(ShowsTheWholeFrame());
+    }
 }
 
 // While a picture's size changes from frame to frame its raster comes from the ladder of sizes;
