@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/os/shared_library.h"
+#include "platform/sdl/sprite_painter.h"
 
 namespace frontend {
 
@@ -26,7 +27,8 @@ namespace {
     X(openCallbacks, ov_open_callbacks) \
     X(clear, ov_clear)                  \
     X(info, ov_info)                    \
-    X(read, ov_read)
+    X(read, ov_read)                    \
+    X(pcmTotal, ov_pcm_total)
 struct VorbisApi {
     os::SharedLibrary library;
     TM_VORBIS_FUNCTIONS(TM_LIBRARY_FUNCTION)
@@ -80,6 +82,15 @@ public:
     MonoGatherer(const MonoGatherer&) = delete;
     MonoGatherer& operator=(const MonoGatherer&) = delete;
 
+    // Makes room at once for the sound of `inputFrames` frames (as far as the bound allows), a
+    // length the file claims: a clip's buffer is then allocated once, in its own pages, and
+    // not grown in steps whose freed copies would be held by the decoding thread's heap.
+    void Expect(std::size_t inputFrames) {
+        const auto frames =
+            static_cast<unsigned long long>(inputFrames) * kMixRate / static_cast<unsigned>(rate_);
+        samples_.reserve(
+            static_cast<std::size_t>(std::min<unsigned long long>(frames + 1, maxFrames_)));
+    }
     // Why the layout cannot be converted, or empty.
     const std::string& error() const { return error_; }
     // Adds `bytes` of decoded sound; false once the clip is full and some of it was cut.
@@ -251,6 +262,8 @@ ClipDecoding DecodeVorbis(std::string_view bytes, std::size_t maxFrames) {
     const long rate = first->rate;
     MonoGatherer gatherer(AUDIO_S16LSB, channels, static_cast<int>(rate), maxFrames);
     if (!gatherer.error().empty()) return Refused(gatherer.error());
+    if (const ogg_int64_t total = vorbis->pcmTotal(&file, -1); total > 0)
+        gatherer.Expect(static_cast<std::size_t>(std::min<ogg_int64_t>(total, INT_MAX)));
     std::string cut;
     char buffer[8192];
     for (int link = 0;;) {
@@ -291,6 +304,8 @@ ClipDecoding DecodeWave(std::string_view bytes, std::size_t maxFrames) {
         if (!gatherer.error().empty()) {
             decoding = Refused(gatherer.error());
         } else {
+            gatherer.Expect(
+                length / (static_cast<Uint32>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels));
             if (gatherer.Put(data, static_cast<int>(length))) gatherer.Finish();
             decoding = {gatherer.Take(), gatherer.cut() ? CutText() : ""};
             if (decoding.samples.empty()) decoding = Refused("WAV that holds no sound");
@@ -380,6 +395,13 @@ void ClipLibrary::Run() {
         lock.lock();
         decoding_ = false;
         changed_.notify_all();
+        // The decoder's working memory came from this thread's own heap, whose freed pages the
+        // C library keeps; they go back once the queue is done, with no caller kept waiting.
+        if (queue_.empty()) {
+            lock.unlock();
+            ReturnFreedMemory();
+            lock.lock();
+        }
     }
     lock.unlock();
     SDL_TLSCleanup();  // SDL keeps its error text per thread
