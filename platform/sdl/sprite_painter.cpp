@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/sdl/cache_key.h"
+#include "platform/sdl/frame_difference.h"
 #include "platform/sdl/image_library.h"
 
 namespace frontend {
@@ -382,7 +383,9 @@ const SpritePainter::Turning* SpritePainter::Turned(const void* who, const std::
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(slot.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
-    slot.upright->Turn(degrees, part, pixels, pitch, slot.entry.covered, unseen);
+    // The turn's blocks on the frame's grid of changed cells: what it covers marks the fewest.
+    static_assert(kRegionCell % TurnableRaster::kBlock == 0);
+    slot.upright->Turn(degrees, part, pixels, pitch, slot.entry.covered, unseen, {-dst.x, -dst.y});
     SDL_UnlockTexture(slot.texture);
     StampTexture(slot.texture, false);
     slot.entry.texture = slot.texture;

@@ -214,8 +214,8 @@ bool TurnableRaster::Flat(int x0, int y0, int x1, int y1) const {
 }
 
 void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int outPitch,
-                          std::vector<SDL_Rect>& covered,
-                          const std::vector<SDL_Rect>& hidden) const {
+                          std::vector<SDL_Rect>& covered, const std::vector<SDL_Rect>& hidden,
+                          SDL_Point grid) const {
     // What the last turn drew is cleared; everything else of `out` is transparent already.
     for (const SDL_Rect& r : covered)
         for (int y = r.y; y < r.y + r.h; ++y)
@@ -261,10 +261,15 @@ void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int ou
         r.end = std::min(endX, endY);
     }
     // Blocks of the output whose samples fall only on transparent texels are left transparent.
-    for (int by = 0; by < part.h; by += kBlock) {
-        const int blockRows = std::min(kBlock, part.h - by);
-        for (int bx = 0; bx < part.w; bx += kBlock) {
-            const int blockColumns = std::min(kBlock, part.w - bx);
+    // The blocks lie on a grid through `grid`; those along the edges are cut to `out`.
+    const int gridX = (grid.x % kBlock + kBlock) % kBlock,
+              gridY = (grid.y % kBlock + kBlock) % kBlock;
+    for (int blockY = gridY > 0 ? gridY - kBlock : 0; blockY < part.h; blockY += kBlock) {
+        const int by = std::max(blockY, 0);
+        const int blockRows = std::min(blockY + kBlock, part.h) - by;
+        for (int blockX = gridX > 0 ? gridX - kBlock : 0; blockX < part.w; blockX += kBlock) {
+            const int bx = std::max(blockX, 0);
+            const int blockColumns = std::min(blockX + kBlock, part.w) - bx;
             const SDL_Rect block{bx, by, blockColumns, blockRows};
             if (std::any_of(hidden.begin(), hidden.end(), [&](const SDL_Rect& r) {
                     return r.x <= block.x && r.y <= block.y && r.x + r.w >= block.x + block.w &&
@@ -301,16 +306,26 @@ void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int ou
                 if (first >= end) continue;
                 auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) +
                                                         static_cast<ptrdiff_t>(py) * outPitch);
-                if (flat)
+                if (flat) {
                     std::fill(row + first, row + end, colour);
-                else if (indices_.empty())
-                    SampleSpan(PlainTexels{pixels_.data(), squares_.data(), stride}, alphaShift_,
-                               Fixed(r.x + first * c), Fixed(r.y - first * s), stepX, stepY,
-                               row + first, end - first);
-                else
-                    SampleSpan(IndexedTexels{indices_.data(), palette_.data(), stride}, alphaShift_,
-                               Fixed(r.x + first * c), Fixed(r.y - first * s), stepX, stepY,
-                               row + first, end - first);
+                    continue;
+                }
+                // The fixed-point steps start afresh at every kBlock-th pixel of the row (or at
+                // its first that samples the picture), so that the samples, and the pixels, are
+                // the same on any grid of blocks.
+                for (int from = first; from < end;) {
+                    const int start = std::max(r.first, from / kBlock * kBlock);
+                    const int to = std::min(end, (from / kBlock + 1) * kBlock);
+                    const int32_t x = Fixed(r.x + start * c) + (from - start) * stepX,
+                                  y = Fixed(r.y - start * s) + (from - start) * stepY;
+                    if (indices_.empty())
+                        SampleSpan(PlainTexels{pixels_.data(), squares_.data(), stride},
+                                   alphaShift_, x, y, stepX, stepY, row + from, to - from);
+                    else
+                        SampleSpan(IndexedTexels{indices_.data(), palette_.data(), stride},
+                                   alphaShift_, x, y, stepX, stepY, row + from, to - from);
+                    from = to;
+                }
             }
         }
     }

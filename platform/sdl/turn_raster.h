@@ -30,12 +30,17 @@ public:
     // holds on entry (what the last turn into it drew; none for a cleared `out`), and on return
     // `covered` holds rectangles, not overlapping, outside which every pixel of `out` is. Blocks
     // of `out` wholly inside one of the `hidden` rectangles (of `out`) may be left transparent.
+    // The blocks, kBlock pixels a side, lie on a grid through the point `grid` of `out`: where
+    // `out` lies in a frame drawn in cells of that size, a grid on the frame's keeps the
+    // rectangles `covered` reports to the fewest cells.
     void Turn(float degrees, const SDL_Rect& part, void* out, int outPitch,
-              std::vector<SDL_Rect>& covered, const std::vector<SDL_Rect>& hidden = {}) const;
+              std::vector<SDL_Rect>& covered, const std::vector<SDL_Rect>& hidden = {},
+              SDL_Point grid = {0, 0}) const;
+
+    static constexpr int kBlock = 16;  // output pixels a side of a block tested at once
 
 private:
-    static constexpr int kCell = 4;    // texels a side of an occupancy cell
-    static constexpr int kBlock = 16;  // output pixels a side of a block tested at once
+    static constexpr int kCell = 4;  // texels a side of an occupancy cell
     enum Square : uint8_t { kEmpty, kFlat, kMixed };
     // Whether any texel of the padded copy in x0..x1, y0..y1 (inclusive) is not transparent.
     bool Occupied(int x0, int y0, int x1, int y1) const;

@@ -168,6 +168,23 @@ std::unique_ptr<TurnableRaster> Ray400() {
     return flat ? std::make_unique<TurnableRaster>(*flat) : nullptr;
 }
 
+// The pixels of a width x height buffer inside the rectangles a turn reported, which must not
+// overlap.
+std::vector<uint8_t> CoveredMask(const std::vector<SDL_Rect>& covered, int width, int height) {
+    std::vector<uint8_t> inside(static_cast<size_t>(width) * height, 0);
+    for (const SDL_Rect& r : covered)
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                uint8_t& at = inside[static_cast<size_t>(y) * width + x];
+                if (at) {
+                    ADD_FAILURE() << "overlap at " << x << "," << y;
+                    return inside;
+                }
+                at = 1;
+            }
+    return inside;
+}
+
 // A turn into pixels a last turn drew clears what that one drew, so the result is what a turn
 // into cleared pixels gives; nothing is drawn outside the rectangles it reports.
 TEST(TurnableRaster, EachTurnClearsTheLastAndReportsWhereItDrew) {
@@ -189,13 +206,7 @@ TEST(TurnableRaster, EachTurnClearsTheLastAndReportsWhereItDrew) {
         std::vector<SDL_Rect> none;
         raster.Turn(degrees, part, fresh.data(), kBufferW * 4, none);
         ASSERT_TRUE(buffer == fresh);
-        std::vector<uint8_t> inside(buffer.size(), 0);
-        for (const SDL_Rect& r : covered)
-            for (int y = r.y; y < r.y + r.h; ++y)
-                for (int x = r.x; x < r.x + r.w; ++x) {
-                    ASSERT_EQ(inside[static_cast<size_t>(y) * kBufferW + x], 0) << "overlap";
-                    inside[static_cast<size_t>(y) * kBufferW + x] = 1;
-                }
+        const std::vector<uint8_t> inside = CoveredMask(covered, kBufferW, kBufferH);
         size_t drawn = 0;
         for (size_t i = 0; i < buffer.size(); ++i) {
             if (buffer[i] >> 24) {
@@ -208,6 +219,45 @@ TEST(TurnableRaster, EachTurnClearsTheLastAndReportsWhereItDrew) {
         // The reported parts hold much less than the whole turned picture: the ray is sparse.
         const auto area = static_cast<size_t>(std::count(inside.begin(), inside.end(), 1));
         EXPECT_LT(area, static_cast<size_t>(part.w) * part.h * 6 / 10);
+    }
+}
+
+// The blocks a turn tests lie on the grid it is given, so that the rectangles it reports mark
+// the fewest cells of a frame drawn in cells of that size: every edge of every rectangle is on
+// the grid or on the part's edge, and the pixels are those of any other grid.
+TEST(TurnableRaster, ReportsRectanglesOnTheGridItIsGiven) {
+    const std::unique_ptr<TurnableRaster> ray = Ray400();
+    ASSERT_TRUE(ray);
+    constexpr int kBlock = TurnableRaster::kBlock;
+    for (float degrees : {0.f, 21.f, 137.5f}) {
+        int w = 0, h = 0;
+        frontend::TurnedBounds(400, 400, degrees, w, h);
+        const SDL_Rect part{0, 0, w, h};
+        std::vector<uint32_t> plain(static_cast<size_t>(w) * h, 0);
+        std::vector<SDL_Rect> covered;
+        ray->Turn(degrees, part, plain.data(), w * 4, covered);
+        for (SDL_Point grid : {SDL_Point{5, 11}, SDL_Point{-3, 7}, SDL_Point{15, kBlock},
+                               SDL_Point{-kBlock - 1, -2}}) {
+            SCOPED_TRACE(std::to_string(degrees) + " on the grid through " +
+                         std::to_string(grid.x) + "," + std::to_string(grid.y));
+            std::vector<uint32_t> out(plain.size(), 0);
+            covered.clear();
+            ray->Turn(degrees, part, out.data(), w * 4, covered, {}, grid);
+            ASSERT_TRUE(out == plain);
+            auto onGrid = [&](int v, int origin, int edge) {
+                return v == 0 || v == edge || ((v - origin) % kBlock + kBlock) % kBlock == 0;
+            };
+            for (const SDL_Rect& r : covered) {
+                EXPECT_TRUE(onGrid(r.x, grid.x, w) && onGrid(r.x + r.w, grid.x, w) &&
+                            onGrid(r.y, grid.y, h) && onGrid(r.y + r.h, grid.y, h))
+                    << r.x << "," << r.y << " " << r.w << "x" << r.h;
+                EXPECT_LE(r.h, kBlock);
+            }
+            const std::vector<uint8_t> inside = CoveredMask(covered, w, h);
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_TRUE(!(out[i] >> 24) || inside[i])
+                    << "drawn outside at " << i % w << "," << i / w;
+        }
     }
 }
 
