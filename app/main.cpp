@@ -405,14 +405,15 @@ private:
 
 // Runs the game in the window until it is closed.
 int RunWindowed(const Options& options, const fs::path& assetDir, const fs::path& configFile,
-                engine::HostScope& host, std::function<tilemoor::RecordState()> record,
-                const tilemoor::Settings& settings) {
+                engine::HostScope& host, bool newPlayer,
+                std::function<tilemoor::RecordState()> record, const tilemoor::Settings& settings) {
     tilemoor::WindowRun run{.seed = options.seed,
                             .assetDir = assetDir.string(),
                             .windowFile = configFile.has_parent_path()
                                               ? configFile.parent_path() / tilemoor::kWindowFileName
                                               : fs::path(),
                             .record = std::move(record),
+                            .newPlayer = newPlayer,
                             .ads = settings.ads,
                             .remoteConfig = settings.remoteConfig};
 #if defined(__EMSCRIPTEN__)
@@ -511,9 +512,12 @@ int main(int argc, char** argv) {
         code = RunHeadless(options, folder.path, assetDir, host, record.saving, record.damaged,
                            settings);
     } else {
+        std::error_code ec;
+        const bool newPlayer =
+            folder.usable && !fs::exists(folder.path / os::SqlitePrefStore::kFileName, ec) && !ec;
         BackgroundWork opening(openRecord);
         code = RunWindowed(
-            options, assetDir, configFile, host,
+            options, assetDir, configFile, host, newPlayer,
             [&] {
                 opening.Wait();
                 return useRecord();

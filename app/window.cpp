@@ -17,6 +17,7 @@
 #include "platform/os/stop_signals.h"
 #include "platform/sdl/front_end.h"
 #include "platform/sdl/share_support.h"
+#include "screens/bg_manager.h"
 #if defined(__EMSCRIPTEN__)
 #include <sstream>
 
@@ -114,6 +115,9 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     if (const std::string cache = engine::Application::TemporaryCachePath(); !cache.empty())
         options.rasterCacheDir = cache + "/rasters";
     if (!run.windowFile.empty()) options.placement = LoadWindowPlacement(run.windowFile);
+    // A new player's first frame has no kept background: a record without a theme shows the
+    // first one (StoredTheme).
+    if (run.newPlayer) options.aheadArt = kThemeArt[0];
     // The sound device opens after the first frame; its notice, when there is none, comes first.
     // The notices are made with the first scene, after the window has opened.
     auto startupNotices = std::make_shared<StartupNotices*>(nullptr);

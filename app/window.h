@@ -30,6 +30,9 @@ struct WindowRun {
     // player's record to the host (waiting for its opening, which runs while the window opens)
     // and says how it opened.
     std::function<RecordState()> record;
+    // True when the data folder holds no record yet: the first scene's background is then the
+    // first theme's, and is rasterised while the window opens.
+    bool newPlayer = false;
     Settings::Ads ads;                    // the house video's latency, length and fill
     Settings::RemoteConfig remoteConfig;  // where the remote tuning is fetched from
 };

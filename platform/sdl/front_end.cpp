@@ -19,6 +19,7 @@
 #include "platform/sdl/frame_stats.h"
 #include "platform/sdl/image_library.h"
 #include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/raster_store.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sprite_painter.h"
@@ -213,6 +214,12 @@ bool FrontEnd::Impl::OpenWindow() {
         if (p.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (p.maximized) flags |= SDL_WINDOW_MAXIMIZED;
     }
+    // A window opened at its size draws the first frame at that size (SDL's pixels follow the
+    // window's size on X11 and Windows; where the display scales them, the art is made again).
+    if (!options.aheadArt.empty() &&
+        !(flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)))
+        MakeCanvasArtAhead(options.rasterCacheDir, options.assetDir, options.aheadArt, width,
+                           height);
     window = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
     if (!window) return false;
     SDL_SetWindowMinimumSize(window, WindowPlacement::kMinWidth, WindowPlacement::kMinHeight);

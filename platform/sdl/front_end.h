@@ -69,6 +69,10 @@ struct FrontEndOptions {
     // Where the large art of the first frame is kept between runs, so that a returning player's
     // first frame does not rasterise it again (a folder of the cache; empty: not kept).
     std::string rasterCacheDir;
+    // Art drawn over the whole canvas in the first frame whose raster is not kept yet (a new
+    // player's background): made on threads of their own while the window opens, at the size the
+    // window is opened with (MakeCanvasArtAhead); empty: none.
+    std::string aheadArt;
 };
 
 class FrontEnd {

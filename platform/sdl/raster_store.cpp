@@ -1,11 +1,23 @@
 #include "platform/sdl/raster_store.h"
 
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include "platform/engine/world.h"
+#include "platform/sdl/assets.h"
+#include "platform/sdl/canvas_view.h"
+#include "platform/sdl/sprite_painter.h"
+#include "platform/sdl/svg_document.h"
 
 namespace frontend {
 
@@ -78,6 +90,7 @@ std::string RasterStore::PathOf(const std::string& sprite) const {
 SDL_Surface* RasterStore::Load(const std::string& sprite, std::string_view contents,
                                int width) const {
     if (!enabled() || width <= 0) return nullptr;
+    if (SDL_Surface* ahead = TakeAhead(sprite, contents, width)) return ahead;
     const std::string path = PathOf(sprite);
     // Only a plain file is read: a pipe or a device put in its place would block or never end.
     std::error_code error;
@@ -124,17 +137,12 @@ SDL_Surface* RasterStore::Load(const std::string& sprite, std::string_view conte
     return surface;
 }
 
-bool RasterStore::Save(const std::string& sprite, std::string_view contents,
-                       SDL_Surface* raster) const {
-    if (!enabled() || !raster || raster->format->format != SDL_PIXELFORMAT_RGBA32 ||
-        raster->w <= 0 || raster->h <= 0 || static_cast<uint32_t>(raster->w) > kMaxSide ||
-        static_cast<uint32_t>(raster->h) > kMaxSide || sprite.size() > kMaxNameLength)
-        return false;
-    std::error_code error;
-    fs::create_directories(folder_, error);
-    if (error) return false;
-    if (SDL_MUSTLOCK(raster) && SDL_LockSurface(raster) != 0) return false;
-    // The rows without padding, for the hash and the file.
+namespace {
+
+// The rows of a 32-bit surface without padding, for the hash and the file; empty when the surface
+// cannot be read.
+std::vector<unsigned char> Rows(SDL_Surface* raster) {
+    if (SDL_MUSTLOCK(raster) && SDL_LockSurface(raster) != 0) return {};
     const size_t rowBytes = static_cast<size_t>(raster->w) * 4;
     std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(raster->h));
     for (int y = 0; y < raster->h; ++y)
@@ -143,10 +151,36 @@ bool RasterStore::Save(const std::string& sprite, std::string_view contents,
                         static_cast<size_t>(raster->pitch) * static_cast<size_t>(y),
                     rowBytes);
     if (SDL_MUSTLOCK(raster)) SDL_UnlockSurface(raster);
+    return pixels;
+}
+
+// Whether a raster of that size may be kept at all.
+bool Keepable(int width, int height, const std::string& sprite) {
+    return width > 0 && height > 0 && static_cast<uint32_t>(width) <= kMaxSide &&
+           static_cast<uint32_t>(height) <= kMaxSide && sprite.size() <= kMaxNameLength;
+}
+
+}  // namespace
+
+bool RasterStore::Save(const std::string& sprite, std::string_view contents,
+                       SDL_Surface* raster) const {
+    if (!enabled() || !raster || raster->format->format != SDL_PIXELFORMAT_RGBA32 ||
+        !Keepable(raster->w, raster->h, sprite))
+        return false;
+    DropAhead();  // the start's art made ahead that no frame took: this one was made instead
+    std::vector<unsigned char> pixels = Rows(raster);
+    return !pixels.empty() && Write(sprite, contents, raster->w, raster->h, pixels);
+}
+
+bool RasterStore::Write(const std::string& sprite, std::string_view contents, int width, int height,
+                        const std::vector<unsigned char>& pixels) const {
+    std::error_code error;
+    fs::create_directories(folder_, error);
+    if (error) return false;
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
-    header.width = static_cast<uint32_t>(raster->w);
-    header.height = static_cast<uint32_t>(raster->h);
+    header.width = static_cast<uint32_t>(width);
+    header.height = static_cast<uint32_t>(height);
     header.nameLength = static_cast<uint32_t>(sprite.size());
     header.maker = maker_;
     header.contentsSize = contents.size();
@@ -177,6 +211,175 @@ bool RasterStore::Save(const std::string& sprite, std::string_view contents,
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------- the start's art made ahead
+
+namespace {
+
+// The one raster being made ahead, for one store (its folder and maker), and the thread making
+// and keeping it. Taken by that store's Load at most once.
+struct Ahead {
+    std::mutex mutex;
+    std::condition_variable done;     // made
+    std::condition_variable settled;  // taken or dropped, or the program ends
+    bool active = false;              // made or being made, and not yet taken or dropped
+    bool finished = false;            // the thread has made it (or failed: surface null)
+    bool taken = false;               // a Load took it: its thread keeps its file
+    bool closing = false;             // the program ends: a thread still waiting keeps nothing
+    std::string folder;
+    uint32_t maker = 0;
+    std::string sprite;
+    std::string contents;
+    int width = 0;
+    SDL_Surface* surface = nullptr;
+    std::thread thread;
+    ~Ahead() {
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+        }
+        settled.notify_all();
+        if (thread.joinable()) thread.join();
+        SDL_FreeSurface(surface);
+    }
+};
+
+Ahead& TheAhead() {
+    static Ahead ahead;
+    return ahead;
+}
+
+}  // namespace
+
+bool RasterStore::MakeAhead(const std::string& sprite, std::string contents, int width,
+                            int bands) const {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    (void)sprite, (void)contents, (void)width, (void)bands;
+    return false;  // no thread to make it on
+#else
+    Ahead& ahead = TheAhead();
+    std::lock_guard lock(ahead.mutex);
+    if (!enabled() || width <= 0 || ahead.active) return false;
+    // The last one was taken or dropped: its thread only keeps its file now, and takes no lock.
+    if (ahead.thread.joinable()) ahead.thread.join();
+    ahead.active = true;
+    ahead.finished = false;
+    ahead.taken = false;
+    ahead.folder = folder_;
+    ahead.maker = maker_;
+    ahead.sprite = sprite;
+    ahead.contents = std::move(contents);
+    ahead.width = width;
+    const RasterStore store = *this;
+    try {
+        ahead.thread = std::thread([store, bands, &ahead] {
+            // Only this thread writes these once started, and Load reads them after `finished`.
+            const std::string& name = ahead.sprite;
+            const std::string_view bytes = ahead.contents;
+            std::shared_ptr<const SvgDocument> document = SvgDocument::Parse(bytes);
+            SDL_Surface* raster =
+                document ? document->RasterizeInBands(ahead.width, bands) : nullptr;
+            document.reset();
+            std::vector<unsigned char> pixels;
+            if (raster && raster->format->format == SDL_PIXELFORMAT_RGBA32 &&
+                Keepable(raster->w, raster->h, name))
+                pixels = Rows(raster);
+            const int height = raster ? raster->h : 0;
+            {
+                std::lock_guard handing(ahead.mutex);
+                ahead.surface = raster;
+                ahead.finished = true;
+            }
+            ahead.done.notify_all();
+            // Kept for the next start as the first frame's rasters are, off the frame's thread,
+            // once a frame has taken it: one it did not take made its own, which it keeps.
+            bool keep = false;
+            {
+                std::unique_lock settling(ahead.mutex);
+                ahead.settled.wait(settling, [&ahead] { return !ahead.active || ahead.closing; });
+                keep = ahead.taken && !ahead.closing;
+            }
+            if (keep && !pixels.empty()) store.Write(name, bytes, ahead.width, height, pixels);
+            pixels = {};
+            ReturnFreedMemory();
+        });
+    } catch (const std::system_error&) {
+        ahead.active = false;  // no thread: the first frame rasterises the art as always
+        return false;
+    }
+    return true;
+#endif
+}
+
+SDL_Surface* RasterStore::TakeAhead(const std::string& sprite, std::string_view contents,
+                                    int width) const {
+    Ahead& ahead = TheAhead();
+    std::unique_lock lock(ahead.mutex);
+    if (!ahead.active || ahead.folder != folder_ || ahead.maker != maker_ ||
+        ahead.sprite != sprite || ahead.width != width || ahead.contents != contents)
+        return nullptr;
+    ahead.done.wait(lock, [&ahead] { return ahead.finished; });
+    ahead.active = false;
+    ahead.taken = ahead.surface != nullptr;
+    SDL_Surface* surface = ahead.surface;
+    ahead.surface = nullptr;
+    lock.unlock();
+    ahead.settled.notify_all();
+    return surface;
+}
+
+bool RasterStore::AheadPending() {
+    Ahead& ahead = TheAhead();
+    std::lock_guard lock(ahead.mutex);
+    return ahead.active;
+}
+
+void RasterStore::WaitForAhead() {
+    Ahead& ahead = TheAhead();
+    std::unique_lock lock(ahead.mutex);
+    if (ahead.active) return;  // neither taken nor dropped: its thread keeps nothing yet
+    lock.unlock();             // the thread only keeps its file now, and takes no lock
+    if (ahead.thread.joinable()) ahead.thread.join();
+}
+
+void RasterStore::DropAhead() const {
+    Ahead& ahead = TheAhead();
+    std::unique_lock lock(ahead.mutex);
+    if (!ahead.active || ahead.folder != folder_) return;
+    ahead.done.wait(lock, [&ahead] { return ahead.finished; });
+    ahead.active = false;
+    SDL_FreeSurface(ahead.surface);
+    ahead.surface = nullptr;
+    lock.unlock();
+    ahead.settled.notify_all();
+}
+
+bool MakeCanvasArtAhead(const std::string& folder, const std::string& assetDir,
+                        const std::string& sprite, int pixelWidth, int pixelHeight) {
+    if (folder.empty() || pixelWidth <= 0 || pixelHeight <= 0) return false;
+    std::string contents;
+    float naturalWidth = 0, naturalHeight = 0;
+    if (!Assets(assetDir).Read(sprite, contents) ||
+        !SvgDeclaredSize(contents, naturalWidth, naturalHeight) || !(naturalWidth > 0) ||
+        !(naturalHeight > 0))
+        return false;
+    // The box the scene gives art over the whole canvas, in device pixels, and the raster the
+    // sprite painter makes to cover it (Picture): the same arithmetic, in the same types.
+    const CanvasView view = CanvasView::Fit(pixelWidth, pixelHeight);
+    auto pixels = [](float v) { return std::max(1, static_cast<int>(std::ceil(v - 0.01f))); };
+    const int boxWidth = pixels(engine::kCanvasWidth * view.scale);
+    const int boxHeight = pixels(engine::kCanvasHeight * view.scale);
+    const float k = std::max(boxWidth / naturalWidth, boxHeight / naturalHeight);
+    const int width = static_cast<int>(std::lround(naturalWidth * k));
+    const int height = static_cast<int>(std::ceil(naturalHeight * k));
+    // Past any texture limit the painter would cut it to; below the large size it is not kept.
+    constexpr int kLargestAhead = 4096;
+    if (width > kLargestAhead || height > kLargestAhead ||
+        static_cast<long>(width) * height < kLargeRaster)
+        return false;
+    return RasterStore(folder, kSvgRasterMaker)
+        .MakeAhead(sprite, std::move(contents), width, RasterBands(width, height, UsableCores()));
 }
 
 }  // namespace frontend

@@ -1,7 +1,8 @@
 // The rasters a start keeps between runs: given back pixel for pixel; a file that is stale (other
 // art, size or rasteriser) or damaged (cut short, grown, changed pixels, a foreign or garbage
-// header) reads as none and is removed; and through the sprite painter, a returning start draws
-// the kept raster, while a damaged one is rasterised again and kept anew.
+// header) reads as none and is removed; through the sprite painter, a returning start draws
+// the kept raster, while a damaged one is rasterised again and kept anew; and a new player's
+// background made ahead is the raster the first frame draws and keeps.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -15,11 +16,15 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/engine/widgets.h"
+#include "platform/engine/world.h"
 #include "platform/sdl/assets.h"
 #include "platform/sdl/raster_store.h"
+#include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sprite_painter.h"
 #include "platform/sdl/texture_cache.h"
 
@@ -301,6 +306,111 @@ TEST_F(RasterStoreTest, ARasterKeptByTheBuildThatDrewThroughSdlImageIsMadeAgain)
         EXPECT_EQ(frontend::RasterStore(folder_.string(), oldMaker).Load(kSprite, art, 300),
                   nullptr);
         EXPECT_FALSE(fs::exists(path)) << "and the old build's reading removed it";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kAssets = TM_ASSET_DIR;
+const std::string kBackground = "art/bg_dawn.svg";
+
+// One frame of a scene whose background fills the canvas, drawn by a software renderer into a
+// width x height picture, with (a folder given) the start's rasters kept in `folder`.
+struct BackgroundFrames {
+    BackgroundFrames(int width, int height, const std::string& folder)
+        : target(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)),
+          renderer(SDL_CreateSoftwareRenderer(target)),
+          scene(std::make_unique<frontend::SceneRenderer>(renderer, kAssets)) {
+        world.RegisterScene("Start", [](engine::World& w) {
+            engine::GameObject& canvas = w.Create("Canvas");
+            canvas.size = {engine::kCanvasWidth, engine::kCanvasHeight};
+            engine::GameObject& background = canvas.AddChild("Background");
+            background.size = canvas.size;
+            background.AddComponent<engine::SpriteRenderer>().sprite = kBackground;
+        });
+        world.LoadScene("Start");
+        world.Step(1.0 / 60);
+        if (!folder.empty()) scene->KeepStartRasters(folder);
+    }
+    ~BackgroundFrames() {
+        scene.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(target);
+    }
+    // Draws the next frame; a copy of what it shows.
+    SDL_Surface* Frame() {
+        scene->Render(world);
+        SDL_RenderFlush(renderer);
+        return SDL_DuplicateSurface(target);
+    }
+    engine::World world;
+    SDL_Surface* target;
+    SDL_Renderer* renderer;
+    std::unique_ptr<frontend::SceneRenderer> scene;
+};
+
+// A new player's start: the background made ahead for the window's size while the window opens
+// is the raster the first frame asks for, at the sizes windows open with (portrait, a wider or
+// a narrower letterbox, a high-density one); the frame takes it and shows what it shows without
+// it, and the file kept for the next start is the one a start without it keeps.
+TEST_F(RasterStoreTest, ABackgroundMadeAheadIsTheOneTheFirstFrameDrawsAndKeeps) {
+    const struct {
+        int width, height;
+    } windows[] = {{489, 870}, {600, 1000}, {1080, 1920}, {700, 900}, {300, 900}, {1215, 2160}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        const fs::path plainFolder = folder_ / "plain", aheadFolder = folder_ / "ahead";
+        fs::remove_all(folder_);
+        std::string keptPlainly;
+        {
+            BackgroundFrames plain(window.width, window.height, plainFolder.string());
+            Surface first(plain.Frame());
+            Surface second(plain.Frame());  // the start's rasters are written after it
+            frontend::RasterStore store(plainFolder.string(), frontend::kSvgRasterMaker);
+            keptPlainly = ReadFile(store.PathOf(kBackground));
+            ASSERT_FALSE(keptPlainly.empty());
+            ASSERT_TRUE(frontend::MakeCanvasArtAhead(aheadFolder.string(), kAssets, kBackground,
+                                                     window.width, window.height));
+            BackgroundFrames ahead(window.width, window.height, aheadFolder.string());
+            Surface aheadFirst(ahead.Frame());
+            EXPECT_FALSE(frontend::RasterStore::AheadPending()) << "the first frame took it";
+            EXPECT_TRUE(SamePixels(aheadFirst.s, first.s));
+            frontend::RasterStore::WaitForAhead();
+            EXPECT_EQ(
+                ReadFile(frontend::RasterStore(aheadFolder.string(), Maker()).PathOf(kBackground)),
+                keptPlainly);
+        }
+    }
+}
+
+// Art made ahead that the first frame does not ask for (another size, other contents) is not
+// drawn: the frame makes its own, keeps it, and the one made ahead is dropped.
+TEST_F(RasterStoreTest, ArtMadeAheadForAnotherFrameIsNotDrawnAndIsDropped) {
+    std::string art;
+    ASSERT_TRUE(frontend::Assets(TM_SDL_FIXTURES).Read(kSprite, art));
+    Painter plain("");
+    Surface expected(plain.Frame());
+    const struct {
+        const char* name;
+        std::string contents;
+        int width;
+    } cases[] = {{"another width", art, 299}, {"other contents", art + "\n", 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        frontend::RasterStore store(folder_.string(), Maker());
+        ASSERT_TRUE(store.MakeAhead(kSprite, c.contents, c.width, 2));
+        Painter fresh(folder_.string());
+        Surface first(fresh.Frame());
+        EXPECT_TRUE(SamePixels(first.s, expected.s));
+        EXPECT_TRUE(frontend::RasterStore::AheadPending());
+        Surface second(fresh.Frame());
+        EXPECT_FALSE(frontend::RasterStore::AheadPending()) << "dropped by the frame's own";
+        frontend::RasterStore::WaitForAhead();
+        Surface kept(store.Load(kSprite, art, 300));
+        EXPECT_TRUE(kept.s != nullptr) << "the frame's own raster is kept";
     }
 }
 
