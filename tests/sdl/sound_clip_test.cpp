@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sdl/sound_clip.h"
@@ -70,6 +71,54 @@ TEST(SoundClip, GameClipsDecodeWholeAndABoundCutsThemWithALine) {
         EXPECT_TRUE(std::equal(cut.samples.begin(), cut.samples.end(), whole.samples.begin()))
             << "the cut clip is the whole one's start";
     }
+}
+
+// The Ogg page checksum (CRC-32, polynomial 0x04c11db7, unreflected, over the page with its
+// checksum field zeroed).
+std::uint32_t OggChecksum(std::string_view page) {
+    std::uint32_t crc = 0;
+    for (unsigned char byte : page) {
+        crc ^= static_cast<std::uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc << 1) ^ ((crc & 0x80000000u) ? 0x04c11db7u : 0);
+    }
+    return crc;
+}
+
+// The Ogg file with its last page's granule position (the stream's claimed length in frames)
+// set to `frames`, checksum and all.
+std::string ClaimingLength(std::string ogg, std::uint64_t frames) {
+    std::size_t at = 0, last = 0;
+    while (at + 27 <= ogg.size()) {
+        last = at;
+        const auto segments = static_cast<unsigned char>(ogg[at + 26]);
+        std::size_t size = 27 + segments;
+        for (std::size_t i = 0; i < segments; ++i)
+            size += static_cast<unsigned char>(ogg[at + 27 + i]);
+        at += size;
+    }
+    for (int i = 0; i < 8; ++i) ogg[last + 6 + i] = static_cast<char>((frames >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i) ogg[last + 22 + i] = 0;
+    const std::uint32_t crc = OggChecksum(std::string_view(ogg).substr(last, at - last));
+    for (int i = 0; i < 4; ++i) ogg[last + 22 + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
+    return ogg;
+}
+
+// A file's claimed length is believed no further than the bound and what it holds: one that
+// claims an hour decodes to the sound it has.
+TEST(SoundClip, AClipClaimingAnHourDecodesWhatItHolds) {
+    const std::string tap = Asset("audio/tap.ogg");
+    const frontend::ClipDecoding whole = frontend::DecodeClip(tap);
+    ASSERT_EQ(whole.problem, "");
+    const std::string claimed = ClaimingLength(tap, 3600ull * frontend::kMixRate);
+    ASSERT_NE(claimed, tap);
+    ASSERT_EQ(ClaimingLength(claimed, whole.samples.size()), tap)
+        << "the rewriting keeps the file whole: put back, it is the file again";
+    const frontend::ClipDecoding decoding = frontend::DecodeClip(claimed);
+    EXPECT_FALSE(decoding.refused()) << decoding.problem;
+    EXPECT_LE(decoding.samples.size(), frontend::kMaxClipFrames);
+    EXPECT_GE(decoding.samples.size(), whole.samples.size());
+    EXPECT_TRUE(std::equal(whole.samples.begin(), whole.samples.end(), decoding.samples.begin()));
 }
 
 // Other layouts reach the mix's: the mix's own is taken as it is, two equal channels make the
