@@ -5,10 +5,14 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +20,7 @@
 
 #include "platform/sdl/mixer_audio.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wave_file.h"
 
 namespace {
 
@@ -152,6 +157,41 @@ TEST(MixerAudio, OpensOnAThreadOfItsOwnAndCompletesOnTheCallersThread) {
     EXPECT_FALSE(closedEarly.isOpen());
     EXPECT_EQ(closedEarly.FinishOpening(), std::nullopt);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no device left open";
+}
+
+// What reaches the device is the clip itself: through SDL's disk driver, which writes what the
+// device is given to a file, a one-shot at full volume comes out sample for sample as it went
+// in, after the silence before it was played and followed by silence.
+TEST(MixerAudio, TheDeviceGetsTheClipSampleForSample) {
+    const fs::path root = fs::path(TM_SDL_OUTPUT_DIR) / "disk-device";
+    fs::remove_all(root);
+    fs::create_directories(root / "audio");
+    std::vector<std::int16_t> ramp(3000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<std::int16_t>(static_cast<int>(i) * 7 - 9000);
+    std::ofstream(root / "audio" / "ramp.wav", std::ios::binary)
+        << testsupport::WaveFile(1, frontend::kMixRate, ramp);  // the mix's own layout
+    const fs::path written = root / "device.raw";
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", written.c_str(), 1);
+    frontend::MixerAudio audio(root.string());
+    ASSERT_TRUE(audio.Open());
+    audio.PlayOneShot("audio/ramp.wav", 1);
+    audio.Settle();
+    for (int waited = 0; audio.PlayingCount() > 0 && waited < 2000; ++waited)
+        SDL_Delay(10);  // until the mix has played it out, or 20 s
+    ASSERT_EQ(audio.PlayingCount(), 0);
+    audio.Close();  // the driver's file is complete once the device closes
+
+    std::ifstream in(written, std::ios::binary);
+    const std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::int16_t> device(raw.size() / 2);
+    std::memcpy(device.data(), raw.data(), device.size() * 2);
+    const auto first = std::find_if(device.begin(), device.end(), [](auto s) { return s != 0; });
+    ASSERT_GE(device.end() - first, static_cast<std::ptrdiff_t>(ramp.size()));
+    EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), first));
+    EXPECT_TRUE(std::all_of(first + static_cast<std::ptrdiff_t>(ramp.size()), device.end(),
+                            [](auto s) { return s == 0; }));
 }
 
 // Clips from outside are trusted in nothing: each one that is cut short, damaged or no sound at

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sdl/sound_clip.h"
+#include "tests/support/wave_file.h"
 
 namespace {
 
@@ -21,29 +22,6 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string Asset(const char* name) { return ReadFile(std::string(TM_ASSET_DIR) + "/" + name); }
-
-void PutLittle(std::string& bytes, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-
-// A PCM WAV file of 16-bit frames, `channels` interleaved samples each.
-std::string Wave(int channels, int rate, const std::vector<std::int16_t>& samples) {
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::string bytes = "RIFF";
-    PutLittle(bytes, 36 + dataBytes, 4);
-    bytes += "WAVEfmt ";
-    PutLittle(bytes, 16, 4);
-    PutLittle(bytes, 1, 2);  // PCM
-    PutLittle(bytes, static_cast<std::uint32_t>(channels), 2);
-    PutLittle(bytes, static_cast<std::uint32_t>(rate), 4);
-    PutLittle(bytes, static_cast<std::uint32_t>(rate * channels * 2), 4);
-    PutLittle(bytes, static_cast<std::uint32_t>(channels * 2), 2);
-    PutLittle(bytes, 16, 2);
-    bytes += "data";
-    PutLittle(bytes, dataBytes, 4);
-    for (std::int16_t sample : samples) PutLittle(bytes, static_cast<std::uint16_t>(sample), 2);
-    return bytes;
-}
 
 std::vector<std::int16_t> Ramp(std::size_t frames) {
     std::vector<std::int16_t> ramp(frames);
@@ -125,18 +103,19 @@ TEST(SoundClip, AClipClaimingAnHourDecodesWhatItHolds) {
 // same one channel, and half the rate makes twice the frames.
 TEST(SoundClip, WaveFilesOfOtherLayoutsComeOutMonoAtTheMixRate) {
     const std::vector<std::int16_t> ramp = Ramp(4410);
-    EXPECT_EQ(frontend::DecodeClip(Wave(1, frontend::kMixRate, ramp)).samples, ramp);
+    EXPECT_EQ(frontend::DecodeClip(testsupport::WaveFile(1, frontend::kMixRate, ramp)).samples,
+              ramp);
 
     std::vector<std::int16_t> stereo;
     for (std::int16_t sample : ramp) stereo.insert(stereo.end(), {sample, sample});
     const frontend::ClipDecoding mixedDown =
-        frontend::DecodeClip(Wave(2, frontend::kMixRate, stereo));
+        frontend::DecodeClip(testsupport::WaveFile(2, frontend::kMixRate, stereo));
     ASSERT_EQ(mixedDown.samples.size(), ramp.size());
     for (std::size_t i = 0; i < ramp.size(); ++i)
         ASSERT_NEAR(mixedDown.samples[i], ramp[i], 1) << "at " << i;
 
     const frontend::ClipDecoding doubled =
-        frontend::DecodeClip(Wave(1, frontend::kMixRate / 2, ramp));
+        frontend::DecodeClip(testsupport::WaveFile(1, frontend::kMixRate / 2, ramp));
     EXPECT_EQ(doubled.problem, "");
     EXPECT_NEAR(static_cast<double>(doubled.samples.size()), 2.0 * ramp.size(), 64);
 }
@@ -145,7 +124,7 @@ TEST(SoundClip, DamagedOrForeignFilesAreRefused) {
     const std::string tap = Asset("audio/tap.ogg");
     std::string flipped = tap;
     flipped[flipped.size() - 200] = static_cast<char>(flipped[flipped.size() - 200] ^ 0x5a);
-    const std::string wave = Wave(1, frontend::kMixRate, Ramp(1000));
+    const std::string wave = testsupport::WaveFile(1, frontend::kMixRate, Ramp(1000));
     const struct {
         const char* what;
         std::string bytes;
