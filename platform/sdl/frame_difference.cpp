@@ -292,13 +292,15 @@ PixelRows FrameDifference::WindowPixels() const {
 bool FrameDifference::BlendedHere(const DrawOp& op, const SDL_Rect& clip) {
     const bool modulated =
         op.color.r != 255 || op.color.g != 255 || op.color.b != 255 || op.color.a != 255;
-    if (!modulated || op.blend != SDL_BLENDMODE_BLEND ||
+    if (op.blend != SDL_BLENDMODE_BLEND ||
         (op.turning && (op.angle != 0 || op.flip != SDL_FLIP_NONE)))
         return false;
     Uint32 format = 0;
     int access = 0, w = 0, h = 0;
     if (SDL_QueryTexture(op.texture, &format, &access, &w, &h) != 0 ||
-        access != SDL_TEXTUREACCESS_STREAMING || !CanBlendModulated(format, window_.format))
+        access != SDL_TEXTUREACCESS_STREAMING ||
+        !(modulated ? CanBlendModulated(format, window_.format)
+                    : CanBlendPlain(format, window_.format)))
         return false;
     // The renderer's own placing: the source within the texture, the destination's position
     // and size truncated to whole pixels, and a copy only when the sizes agree (else it scales).
@@ -313,13 +315,18 @@ bool FrameDifference::BlendedHere(const DrawOp& op, const SDL_Rect& clip) {
     int pitch = 0;
     if (SDL_LockTexture(op.texture, nullptr, &pixels, &pitch) != 0) return false;
     const PixelRows source{pixels, pitch, w, h, format};
+    auto blend = [&](const SDL_Rect& within) {
+        if (modulated)
+            BlendModulated(source, from, op.color, window_, at, within);
+        else
+            BlendPlain(source, from, window_, at, within);
+    };
     if (op.cover.empty()) {
-        BlendModulated(source, from, op.color, window_, at, clip);
+        blend(clip);
     } else {
         // Outside its cover the picture is transparent: nothing to blend there.
         for (const SDL_Rect& r : op.cover)
-            if (SDL_Rect in = Intersection(r, clip); !Empty(in))
-                BlendModulated(source, from, op.color, window_, at, in);
+            if (SDL_Rect in = Intersection(r, clip); !Empty(in)) blend(in);
     }
     SDL_UnlockTexture(op.texture);
     return true;

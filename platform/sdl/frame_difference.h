@@ -97,9 +97,10 @@ private:
     void Replay(const std::vector<DrawOp>& ops, size_t from, size_t to, const SDL_Rect& area);
     // The window surface's pixels when the renderer draws into them one for one; none otherwise.
     PixelRows WindowPixels() const;
-    // Draws a colour- or alpha-modulated copy into `window_` within `clip` itself
-    // (BlendModulated: the renderer's pixels, several times faster); false when it is not such
-    // a copy, or its texture's pixels cannot be read, and the renderer is to draw it.
+    // Draws a blended copy into `window_` within `clip` itself (BlendModulated or BlendPlain:
+    // the renderer's pixels, several times faster); false when it is not such a copy, its
+    // pixels are of a kind those do not take, or its texture's pixels cannot be read, and the
+    // renderer is to draw it.
     bool BlendedHere(const DrawOp& op, const SDL_Rect& clip);
 
     SDL_Renderer* renderer_;

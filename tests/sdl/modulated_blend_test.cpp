@@ -1,7 +1,7 @@
-// A tinted or fading copy blended by the frame difference itself gives, pixel for pixel, what SDL's
-// own blit of the same picture with the same colour and alpha modulation gives: every source
-// colour at every alpha over many target colours, for each modulation, both source orders, and
-// clipped on every side.
+// A copy blended by the frame difference itself gives, pixel for pixel, what SDL's own blit of the
+// same picture with the same colour and alpha modulation (or none) gives: every source colour at
+// every alpha over many target colours, for each modulation, both source orders, and clipped on
+// every side.
 
 #include "platform/sdl/modulated_blend.h"
 
@@ -13,6 +13,7 @@
 namespace {
 
 using frontend::BlendModulated;
+using frontend::BlendPlain;
 using frontend::PixelRows;
 
 // Surfaces freed at the end of the test.
@@ -60,9 +61,11 @@ std::string FirstDifference(const Surface& a, const Surface& b) {
 
 TEST(ModulatedBlend, GivesWhatSdlsBlitGivesForEveryPixelModulationAndClip) {
     ASSERT_EQ(SDL_Init(0), 0);
+    // The first is none: the plain blend, for red-first pixels.
     const SDL_Color modulations[] = {
-        {255, 255, 255, 128}, {200, 120, 40, 255},  {17, 250, 99, 3}, {0, 0, 0, 255},
-        {255, 255, 255, 254}, {128, 128, 128, 128}, {255, 0, 255, 1}, {1, 2, 3, 200},
+        {255, 255, 255, 255}, {255, 255, 255, 128}, {200, 120, 40, 255},
+        {17, 250, 99, 3},     {0, 0, 0, 255},       {255, 255, 255, 254},
+        {128, 128, 128, 128}, {255, 0, 255, 1},     {1, 2, 3, 200},
     };
     struct Placing {
         SDL_Rect from;
@@ -87,6 +90,8 @@ TEST(ModulatedBlend, GivesWhatSdlsBlitGivesForEveryPixelModulationAndClip) {
         Surface ours(300, 280, SDL_PIXELFORMAT_RGB888), sdls(300, 280, SDL_PIXELFORMAT_RGB888);
         ASSERT_TRUE(ours.s && sdls.s);
         for (const SDL_Color& m : modulations) {
+            const bool plain = m.r == 255 && m.g == 255 && m.b == 255 && m.a == 255;
+            if (plain && format != SDL_PIXELFORMAT_ABGR8888) continue;
             for (const Placing& p : placings) {
                 SCOPED_TRACE(std::string(SDL_GetPixelFormatName(format)) + " modulation " +
                              std::to_string(m.r) + "," + std::to_string(m.g) + "," +
@@ -102,7 +107,9 @@ TEST(ModulatedBlend, GivesWhatSdlsBlitGivesForEveryPixelModulationAndClip) {
                 SDL_SetClipRect(sdls.s, &p.clip);
                 SDL_Rect from = p.from, to{p.at.x, p.at.y, 0, 0};
                 ASSERT_EQ(SDL_BlitSurface(source.s, &from, sdls.s, &to), 0) << SDL_GetError();
-                ASSERT_TRUE(BlendModulated(source.Rows(), p.from, m, ours.Rows(), p.at, p.clip));
+                ASSERT_TRUE(
+                    plain ? BlendPlain(source.Rows(), p.from, ours.Rows(), p.at, p.clip)
+                          : BlendModulated(source.Rows(), p.from, m, ours.Rows(), p.at, p.clip));
                 EXPECT_EQ(FirstDifference(ours, sdls), "");
             }
         }
@@ -113,6 +120,7 @@ TEST(ModulatedBlend, GivesWhatSdlsBlitGivesForEveryPixelModulationAndClip) {
     const uint32_t before = bgr.At(1, 1);
     EXPECT_FALSE(BlendModulated(source.Rows(), {0, 0, 4, 4}, {9, 9, 9, 9}, bgr.Rows(), {0, 0},
                                 {0, 0, 4, 4}));
+    EXPECT_FALSE(BlendPlain(source.Rows(), {0, 0, 4, 4}, bgr.Rows(), {0, 0}, {0, 0, 4, 4}));
     EXPECT_EQ(bgr.At(1, 1), before);
     SDL_Quit();
 }
