@@ -22,14 +22,16 @@
 
 namespace frontend {
 
-// Turned art, turned when the frame's operations are all known (SpritePainter::Turned).
+// Turned art, or a turned texture drawn at its own size (a label), turned when the frame's
+// operations are all known (SpritePainter::Turned, SpritePainter::TurnedTexture).
 struct PendingTurn {
     const void* who;
-    std::string sprite;
+    std::string sprite;  // the art; empty for a texture
     int width, height;
     float degrees;
     engine::Vec2 centre;
     SDL_Rect visible;
+    SDL_Texture* texture = nullptr;  // the texture to turn, for a texture
 };
 // One drawing operation: a texture copied (texture set) or a plain fill (texture null).
 struct DrawOp {

@@ -172,8 +172,10 @@ void SceneRenderer::ResolveTurns() {
             if (!Empty(ops_[j].opaque)) hidden.push_back(ops_[j].opaque);
         const PendingTurn& t = *op.turn;
         SDL_Rect dst;
-        const auto* e = sprites_.Turned(t.who, t.sprite, t.width, t.height, t.degrees, t.centre,
-                                        t.visible, hidden, dst);
+        const auto* e = t.texture ? sprites_.TurnedTexture(t.who, t.texture, t.degrees, t.centre,
+                                                           t.visible, hidden, dst)
+                                  : sprites_.Turned(t.who, t.sprite, t.width, t.height, t.degrees,
+                                                    t.centre, t.visible, hidden, dst);
         if (!e) {
             op.bounds = {0, 0, 0, 0};  // nothing to draw
             continue;
@@ -333,10 +335,7 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
     if (software_ && !mirrored && std::abs(degrees) >= kTurnStep &&
         std::abs(degrees) <= 360 - kTurnStep) {
         engine::Vec2 centre = view_.ToDevice(m.Apply({0, 0}));
-        const SDL_Rect visible{static_cast<int>(std::floor(view_.left)),
-                               static_cast<int>(std::floor(view_.top)),
-                               static_cast<int>(std::ceil(view_.width)) + 1,
-                               static_cast<int>(std::ceil(view_.height)) + 1};
+        const SDL_Rect visible = TurnsVisibleIn();
         SDL_Rect part{0, 0, 0, 0};
         if (sprites_.PlaceTurned(sprite, Pixels(rasterW), Pixels(rasterH), degrees, centre, visible,
                                  part)) {
@@ -405,7 +404,13 @@ void SceneRenderer::DrawLabel(const engine::GameObject& object, const engine::Af
                  : label.align == engine::TextAlign::Right ? halfW - tw
                                                            : -tw / 2;
     float tint = (dimmed ? kDimmed.r : 1) * (pressedLook_ ? kPressTint : 1);
-    Draw(e->texture, m, left, -th / 2, tw, th, {tint, tint, tint, alpha}, true);
+    Draw(e->texture, m, left, -th / 2, tw, th, {tint, tint, tint, alpha}, true, nullptr, &label);
+}
+
+SDL_Rect SceneRenderer::TurnsVisibleIn() const {
+    return {static_cast<int>(std::floor(view_.left)), static_cast<int>(std::floor(view_.top)),
+            static_cast<int>(std::ceil(view_.width)) + 1,
+            static_cast<int>(std::ceil(view_.height)) + 1};
 }
 
 bool SceneRenderer::FillRect(const engine::Affine& m, float width, float height,
@@ -425,7 +430,7 @@ bool SceneRenderer::FillRect(const engine::Affine& m, float width, float height,
 
 void SceneRenderer::Draw(SDL_Texture* texture, const engine::Affine& m, float left, float bottom,
                          float width, float height, engine::Color color, bool snap,
-                         const SDL_Rect* opaque) {
+                         const SDL_Rect* opaque, const void* turnsAs) {
     if (!texture) return;
     float sx = m.ScaleX(), sy = m.ScaleY();
     bool mirrored = m.a * m.d - m.b * m.c < 0;
@@ -439,6 +444,32 @@ void SceneRenderer::Draw(SDL_Texture* texture, const engine::Affine& m, float le
     if (dst.w < 0.01f || dst.h < 0.01f) return;
     // The canvas turns counter-clockwise with Y up; SDL turns clockwise with Y down.
     double angle = -radians * 180.0 / std::numbers::pi;
+    if (turnsAs && software_ && !mirrored && std::abs(angle) >= 1e-3) {
+        // In software, a turned texture drawn at its own size is turned as turned art is, in
+        // whole degrees from a kept copy of its pixels (SpritePainter::TurnedTexture), instead of
+        // by SDL, which turns all of it again for every rectangle it is drawn in.
+        int tw = 0, th = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        const float degrees = std::round(static_cast<float>(angle) / kTurnStep) * kTurnStep;
+        if (SpritePainter::CanTurnTexture(texture) && std::abs(dst.w - tw) <= 1.5f &&
+            std::abs(dst.h - th) <= 1.5f && std::abs(degrees) >= kTurnStep &&
+            std::abs(degrees) <= 360 - kTurnStep) {
+            const engine::Vec2 middle =
+                view_.ToDevice(m.Apply({left + width / 2, bottom + height / 2}));
+            const SDL_Rect visible = TurnsVisibleIn();
+            SDL_Rect part, placed;
+            PlaceTurnedBox(tw, th, degrees, middle, visible, part, placed);
+            if (Empty(part)) return;  // wholly outside the canvas
+            DrawOp op;
+            op.to = {static_cast<float>(part.x), static_cast<float>(part.y),
+                     static_cast<float>(part.w), static_cast<float>(part.h)};
+            op.color = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+            op.turn = std::make_shared<const PendingTurn>(
+                PendingTurn{turnsAs, {}, tw, th, degrees, middle, visible, texture});
+            Record(std::move(op));
+            return;
+        }
+    }
     if (snap && std::abs(angle) < 1e-3) {
         float x = std::round(dst.x), y = std::round(dst.y);
         centre.x += x - dst.x;

@@ -96,9 +96,13 @@ private:
     // Fills the object's rectangle (width x height, centred) with a plain colour when its
     // transform is upright; false when it is turned or mirrored (then it is drawn as a texture).
     bool FillRect(const engine::Affine& m, float width, float height, engine::Color color);
-    // Draws `texture` over the local rectangle (left, bottom, width, height) of the transform.
+    // Draws `texture` over the local rectangle (left, bottom, width, height) of the transform;
+    // in software, turned, it is turned by the game when `turnsAs` names its drawer.
     void Draw(SDL_Texture* texture, const engine::Affine& m, float left, float bottom, float width,
-              float height, engine::Color color, bool snap, const SDL_Rect* opaque = nullptr);
+              float height, engine::Color color, bool snap, const SDL_Rect* opaque = nullptr,
+              const void* turnsAs = nullptr);
+    // The device rectangle within which turned art and textures are turned: the canvas.
+    SDL_Rect TurnsVisibleIn() const;
     // The frame around the focused button, in canvas units outside its rectangle.
     void DrawFocusMark();
     // The raster size to use for `value` this frame (see the class comment).

@@ -298,19 +298,26 @@ void SpritePainter::KeepStartRasters(const std::string& folder) {
     store_ = std::make_unique<RasterStore>(folder, kSvgRasterMaker);
 }
 
+void PlaceTurnedBox(int width, int height, float degrees, engine::Vec2 centre,
+                    const SDL_Rect& visible, SDL_Rect& dst, SDL_Rect& part) {
+    int fullWidth = 0, fullHeight = 0;
+    TurnedBounds(width, height, degrees, fullWidth, fullHeight);
+    const SDL_Rect full{static_cast<int>(std::lround(centre.x - fullWidth / 2.f)),
+                        static_cast<int>(std::lround(centre.y - fullHeight / 2.f)), fullWidth,
+                        fullHeight};
+    if (!SDL_IntersectRect(&full, &visible, &dst)) dst = {0, 0, 0, 0};
+    part = {dst.x - full.x, dst.y - full.y, dst.w, dst.h};
+}
+
 bool SpritePainter::PlaceTurned(const std::string& sprite, int width, int height, float degrees,
                                 engine::Vec2 centre, const SDL_Rect& visible, SDL_Rect& dst,
                                 SDL_Rect* part) {
     dst = {0, 0, 0, 0};
     Source* src = Load(sprite);
     if (!src || !src->svg) return false;
-    int fullWidth = 0, fullHeight = 0;
-    TurnedBounds(Clamp(width), Clamp(height), degrees, fullWidth, fullHeight);
-    const SDL_Rect full{static_cast<int>(std::lround(centre.x - fullWidth / 2.f)),
-                        static_cast<int>(std::lround(centre.y - fullHeight / 2.f)), fullWidth,
-                        fullHeight};
-    if (!SDL_IntersectRect(&full, &visible, &dst)) dst = {0, 0, 0, 0};
-    if (part) *part = {dst.x - full.x, dst.y - full.y, dst.w, dst.h};
+    SDL_Rect placed;
+    PlaceTurnedBox(Clamp(width), Clamp(height), degrees, centre, visible, dst, placed);
+    if (part) *part = placed;
     return true;
 }
 
@@ -326,6 +333,64 @@ const SpritePainter::Turning* SpritePainter::Turned(const void* who, const std::
     Source* src = Load(sprite);
     width = Clamp(width);
     height = Clamp(height);
+    // The key is built in a buffer kept from frame to frame: a turn drawn every frame costs no
+    // allocation to be told from the last.
+    std::string& uprightKey = key_;
+    uprightKey.assign(sprite);
+    uprightKey += '|';
+    AppendSize(uprightKey, width, height);
+    return Turn(who, uprightKey, degrees, part, dst, visible, hidden, [&]() -> SDL_Surface* {
+        int outWidth = 0, outHeight = 0;
+        std::string svg = TurnSvg(src->bytes, width, height, 0, outWidth, outHeight);
+        return svg.empty() ? nullptr : RasterizeSvg(svg, width, height);
+    });
+}
+
+const SpritePainter::Turning* SpritePainter::TurnedTexture(const void* who, SDL_Texture* upright,
+                                                           float degrees, engine::Vec2 centre,
+                                                           const SDL_Rect& visible,
+                                                           const std::vector<SDL_Rect>& hidden,
+                                                           SDL_Rect& dst) {
+    Uint32 format = 0;
+    int access = 0, width = 0, height = 0;
+    dst = {0, 0, 0, 0};
+    if (!CanTurnTexture(upright) ||
+        SDL_QueryTexture(upright, &format, &access, &width, &height) != 0)
+        return nullptr;
+    SDL_Rect part;
+    PlaceTurnedBox(width, height, degrees, centre, visible, dst, part);
+    if (dst.w <= 0 || dst.h <= 0) return nullptr;
+    std::string& uprightKey = key_;
+    uprightKey.assign("texture|");
+    AppendInt(uprightKey, static_cast<long long>(TextureSerial(upright)));
+    return Turn(who, uprightKey, degrees, part, dst, visible, hidden, [&]() -> SDL_Surface* {
+        // A copy of the texture's pixels, read through its lock (a streaming texture's own).
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(upright, nullptr, &pixels, &pitch) != 0) return nullptr;
+        SDL_Surface* view =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, format);
+        SDL_Surface* copy = view ? SDL_DuplicateSurface(view) : nullptr;
+        SDL_FreeSurface(view);
+        SDL_UnlockTexture(upright);
+        return copy;
+    });
+}
+
+bool SpritePainter::CanTurnTexture(SDL_Texture* texture) {
+    Uint32 format = 0;
+    int access = 0;
+    return texture && SDL_QueryTexture(texture, &format, &access, nullptr, nullptr) == 0 &&
+           access == SDL_TEXTUREACCESS_STREAMING &&
+           (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888);
+}
+
+template <class MakeUpright>
+const SpritePainter::Turning* SpritePainter::Turn(const void* who, const std::string& uprightKey,
+                                                  float degrees, const SDL_Rect& part,
+                                                  const SDL_Rect& dst, const SDL_Rect& visible,
+                                                  const std::vector<SDL_Rect>& hidden,
+                                                  MakeUpright&& makeUpright) {
     // What will not show, relative to the part.
     std::vector<SDL_Rect>& unseen = unseen_;
     unseen.clear();
@@ -334,12 +399,6 @@ const SpritePainter::Turning* SpritePainter::Turned(const void* who, const std::
         if (SDL_IntersectRect(&r, &dst, &in))
             unseen.push_back({in.x - dst.x, in.y - dst.y, in.w, in.h});
     }
-    // Both keys are built in buffers kept from frame to frame: a turn drawn every frame costs no
-    // allocation to be told from the last.
-    std::string& uprightKey = key_;
-    uprightKey.assign(sprite);
-    uprightKey += '|';
-    AppendSize(uprightKey, width, height);
     std::string& key = turnKey_;
     key.assign(uprightKey);
     key += '|';
@@ -352,14 +411,11 @@ const SpritePainter::Turning* SpritePainter::Turned(const void* who, const std::
     slot.entry.texture = nullptr;
     slot.key = key;
     if (part.w > maxTexture_ || part.h > maxTexture_) return nullptr;
-    // The picture is rasterised upright once for its size and turned from that raster.
+    // The picture is made upright once and turned from that raster.
     if (slot.uprightKey != uprightKey || !slot.upright) {
         slot.Free();
         slot.uprightKey = uprightKey;
-        int outWidth = 0, outHeight = 0;
-        std::string svg = TurnSvg(src->bytes, width, height, 0, outWidth, outHeight);
-        if (svg.empty()) return nullptr;
-        SDL_Surface* raster = RasterizeSvg(svg, width, height);
+        SDL_Surface* raster = makeUpright();
         if (raster && raster->format->BytesPerPixel == 4 && raster->format->Amask)
             slot.upright = std::make_unique<TurnableRaster>(*raster);
         SDL_FreeSurface(raster);
@@ -370,7 +426,9 @@ const SpritePainter::Turning* SpritePainter::Turned(const void* who, const std::
     if (!slot.texture || slot.textureWidth < part.w || slot.textureHeight < part.h) {
         if (slot.texture) SDL_DestroyTexture(slot.texture);
         slot.entry.covered.clear();
-        const int diagonal = static_cast<int>(std::ceil(std::hypot(width, height))) + 1;
+        const int diagonal =
+            static_cast<int>(std::ceil(std::hypot(slot.upright->width(), slot.upright->height()))) +
+            1;
         slot.textureWidth = std::max(part.w, std::min(diagonal, visible.w));
         slot.textureHeight = std::max(part.h, std::min(diagonal, visible.h));
         slot.texture =

@@ -61,6 +61,15 @@ public:
     const Turning* Turned(const void* who, const std::string& sprite, int width, int height,
                           float degrees, engine::Vec2 centre, const SDL_Rect& visible,
                           const std::vector<SDL_Rect>& hidden, SDL_Rect& dst);
+    // The same for a texture drawn at its own size (a label), turned from a copy of its pixels
+    // made once for each new stamp of the texture (TextureSerial); `centre` is where its centre
+    // lies. Only a texture CanTurnTexture takes.
+    const Turning* TurnedTexture(const void* who, SDL_Texture* upright, float degrees,
+                                 engine::Vec2 centre, const SDL_Rect& visible,
+                                 const std::vector<SDL_Rect>& hidden, SDL_Rect& dst);
+    // Whether TurnedTexture can read the texture's pixels: a streaming one of 32 bits a pixel
+    // with alpha (what UploadSurface makes in SDL's software renderer).
+    static bool CanTurnTexture(SDL_Texture* texture);
     // Frees the turned slots of drawers that drew nothing since the last call; after the first
     // frame, ends the start's keeping of rasters (KeepStartRasters), writing what it kept at the
     // end of the second.
@@ -90,6 +99,13 @@ private:
     SDL_Texture* Upload(SDL_Surface* surface, SDL_Rect* opaquePart = nullptr);
     int Clamp(int pixels) const;
 
+    // The turned part `part` of the picture in the slot of `who`, whose upright raster is named
+    // `uprightKey` and made by `makeUpright()` (a surface, freed here) when the slot holds
+    // another; what Turned and TurnedTexture share.
+    template <class MakeUpright>
+    const Turning* Turn(const void* who, const std::string& uprightKey, float degrees,
+                        const SDL_Rect& part, const SDL_Rect& dst, const SDL_Rect& visible,
+                        const std::vector<SDL_Rect>& hidden, MakeUpright&& makeUpright);
     // The SVG raster of `sprite` `width` pixels wide, from the store during the start, else
     // rasterised (and during the start kept for the store).
     SDL_Surface* Rasterize(const std::string& sprite, const Source& src, int width, int height);
@@ -156,6 +172,10 @@ int RasterBands(int width, int height, unsigned cores);
 
 // The pixel size of the bounds of a width x height picture turned by `degrees`.
 void TurnedBounds(float width, float height, float degrees, int& outWidth, int& outHeight);
+// Where a width x height picture turned by `degrees` about its centre at `centre` shows within
+// `visible`: `dst` (empty when nowhere) and `part`, the same relative to its turned bounds.
+void PlaceTurnedBox(int width, int height, float degrees, engine::Vec2 centre,
+                    const SDL_Rect& visible, SDL_Rect& dst, SDL_Rect& part);
 
 // The document with its drawing turned by `degrees` about the centre of its view box, scaled to
 // `width` x `height` pixels before turning, on a canvas the size of the turned bounds rounded up

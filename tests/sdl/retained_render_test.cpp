@@ -227,17 +227,23 @@ TEST_F(RetainedRenderTest, EveryFrameShowsWhatDrawingItWholeGives) {
 }
 
 // Tinted and fading copies, which the window's frames blend themselves instead of through the
-// renderer: a tinted tile turning, a picture fading, a tinted label moving off the canvas's edge
-// and a fading one under a clip, each frame drawing what a whole drawing gives.
+// renderer, and turned labels, which they turn themselves: a tinted tile turning with its letter,
+// a picture fading, a tinted label turning and moving off the canvas's edge and a fading one
+// under a clip, each frame drawing what a whole drawing gives.
 TEST_F(RetainedRenderTest, TintedAndFadingCopiesShowWhatDrawingThemWholeGives) {
     engine::GameObject *tile = nullptr, *star = nullptr, *caption = nullptr;
-    engine::Text *tinted = nullptr, *clipped = nullptr;
+    engine::Text *tinted = nullptr, *clipped = nullptr, *letter = nullptr;
     LoadScene("Scene", [&](engine::World& w) {
         AddImage(
             Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
             "art/bg_dawn.svg", Color::White());
         tile = &Place(w.Create("Tile"), {-150, 300}, {260, 260});
         AddImage(*tile, "art/tile.svg", {0.95f, 0.55f, 0.2f, 1});
+        letter = &Place(tile->AddChild("Letter"), {0, 6}, {260, 260}).AddComponent<engine::Text>();
+        letter->text = "A";
+        letter->font = "fonts/Quicksand-Medium.ttf";
+        letter->fontSize = 120;
+        letter->color = {0.2f, 0.1f, 0.3f, 1};
         star = &Place(w.Create("Star"), {200, -200}, {330, 330});
         AddImage(*star, "art/star.svg", {1, 1, 1, 1});
         caption = &Place(w.Create("Caption"), {0, -650}, {900, 120});
@@ -262,6 +268,8 @@ TEST_F(RetainedRenderTest, TintedAndFadingCopiesShowWhatDrawingThemWholeGives) {
         tile->localRotationZ += 7.3f;
         star->GetComponent<engine::Image>()->color.a = 1 - 0.06f * static_cast<float>(frame);
         caption->localPosition.x += 23.7f;  // goes on past the canvas's right edge
+        caption->localRotationZ -= 2.6f;
+        letter->color.a = frame < 12 ? 1 : 0.5f;
         tinted->color.a = frame % 3 == 0 ? 1 : 0.7f;
         clipped->color.a = 0.2f + 0.05f * static_cast<float>(frame);
         if (frame == 9) tile->GetComponent<engine::Image>()->color = {0.4f, 0.9f, 0.5f, 0.6f};
