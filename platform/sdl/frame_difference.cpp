@@ -123,6 +123,65 @@ void AddOp(Cells& cells, const DrawOp& op) {
     for (const SDL_Rect& r : op.cover) cells.Add(Intersection(r, op.bounds));
 }
 
+// The cells' rectangle around `r`, within the output.
+SDL_Rect CellBox(const SDL_Rect& r, const SDL_Rect& output) {
+    const int left = r.x / kRegionCell * kRegionCell, top = r.y / kRegionCell * kRegionCell;
+    const int right = (r.x + r.w + kRegionCell - 1) / kRegionCell * kRegionCell;
+    const int bottom = (r.y + r.h + kRegionCell - 1) / kRegionCell * kRegionCell;
+    return Intersection({left, top, right - left, bottom - top}, output);
+}
+
+// Makes the region's rectangles such that every inexact operation touching one lies wholly in
+// one (it is drawn in one piece), merging only what must be: the rectangles an inexact
+// operation touches become one box around them and it, boxes that meet become one, and so on
+// until nothing changes. The rectangles stay apart, so that no pixel is drawn twice.
+void DrawInexactWhole(const std::vector<DrawOp>& now, const SDL_Rect& output,
+                      std::vector<SDL_Rect>& rects) {
+    auto meet = [](const SDL_Rect& a, const SDL_Rect& b) { return !Empty(Intersection(a, b)); };
+    std::vector<SDL_Rect> boxes;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const DrawOp& op : now) {
+            if (op.exact || Empty(op.bounds)) continue;
+            const SDL_Rect whole = CellBox(op.bounds, output);
+            auto in = std::find_if(boxes.begin(), boxes.end(),
+                                   [&](const SDL_Rect& b) { return meet(b, op.bounds); });
+            if (in != boxes.end()) {
+                if (!Same(Union(*in, whole), *in)) {
+                    *in = Union(*in, whole);
+                    grew = true;
+                }
+            } else if (std::any_of(rects.begin(), rects.end(),
+                                   [&](const SDL_Rect& r) { return meet(r, op.bounds); })) {
+                boxes.push_back(whole);
+                grew = true;
+            }
+        }
+        // Rectangles a box meets join it, and boxes that meet become one.
+        for (SDL_Rect& box : boxes) {
+            for (auto r = rects.begin(); r != rects.end();) {
+                if (meet(*r, box)) {
+                    box = Union(box, *r);
+                    r = rects.erase(r);
+                    grew = true;
+                } else {
+                    ++r;
+                }
+            }
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size();)
+                if (meet(boxes[i], boxes[j])) {
+                    boxes[i] = Union(boxes[i], boxes[j]);
+                    boxes.erase(boxes.begin() + static_cast<ptrdiff_t>(j));
+                    grew = true;
+                } else {
+                    ++j;
+                }
+    }
+    rects.insert(rects.end(), boxes.begin(), boxes.end());
+}
+
 }  // namespace
 
 std::vector<SDL_Rect> ChangedRegion(const std::vector<DrawOp>& before,
@@ -170,11 +229,7 @@ void ChangedRegion(const std::vector<DrawOp>& before, const std::vector<DrawOp>&
         }
     }
     cells.Rects(rects);
-    if (inexact && rects.size() > 1) {
-        SDL_Rect around = rects.front();
-        for (const SDL_Rect& r : rects) around = Union(around, r);
-        rects.assign(1, around);
-    }
+    if (inexact && rects.size() > 1) DrawInexactWhole(now, output, rects);
 }
 
 FrameDifference::FrameDifference(SDL_Renderer* renderer, bool retained)

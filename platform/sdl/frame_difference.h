@@ -67,8 +67,9 @@ inline constexpr int kRegionCell = 16;
 // last ones count as changed), less the cells an unchanged operation drawn after every change
 // covers with opaque pixels, and every cell of each inexact operation that touches one of
 // those. Returned as rectangles that do not overlap (runs of cells along each row of cells, rows
-// with the same runs merged; the one rectangle around them all when an inexact operation is in
-// it, so that it is drawn in one piece), clipped to the output; none when nothing changed.
+// with the same runs merged), clipped to the output, with each inexact operation in it wholly
+// inside one of them, so that it is drawn in one piece (the rectangles it touches, and any box
+// that then meets them, become the one box around them all); none when nothing changed.
 std::vector<SDL_Rect> ChangedRegion(const std::vector<DrawOp>& before,
                                     const std::vector<DrawOp>& now, const SDL_Rect& output);
 // The same into `rects`, with `grid` for the cells: buffers kept from frame to frame.

@@ -279,6 +279,39 @@ TEST_F(RetainedRenderTest, TintedAndFadingCopiesShowWhatDrawingThemWholeGives) {
     }
 }
 
+// A picture drawn stretched (its size animating) is drawn in one piece, with what changes over it,
+// but only its own rectangle grows to hold it: a small change far from it stays a small rectangle
+// of its own.
+TEST_F(RetainedRenderTest, AStretchedPictureTakesOnlyItsOwnRectangleWhole) {
+    engine::GameObject *slot = nullptr, *tile = nullptr, *bee = nullptr;
+    LoadScene("Scene", [&](engine::World& w) {
+        AddImage(
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
+            "art/bg_dawn.svg", Color::White());
+        slot = &Place(w.Create("Slot"), {-300, 600}, {200, 200});
+        AddImage(*slot, "art/slot.svg", Color::White());
+        tile = &Place(w.Create("Tile"), {300, -600}, {150, 150});
+        AddImage(*tile, "art/tile.svg", {0.9f, 0.6f, 0.3f, 1});
+        // Over the slot's corner: the slot's cells and its are not one rectangle.
+        bee = &Place(w.Create("Bee"), {-180, 700}, {90, 90});
+        AddImage(*bee, "art/star.svg", Color::White());
+    });
+    ASSERT_FALSE(Render().empty());
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const float k = 1 - 0.09f * static_cast<float>(frame + 1);
+        slot->localScale = {k, k, 1};
+        tile->localPosition.x -= 6.3f;
+        bee->localPosition.y -= 9.7f;
+        world->Step(kFrame);
+        const std::vector<SDL_Rect> changed = Render();
+        ASSERT_TRUE(ShowsTheWholeFrame());
+        // The slot's and the tile's rectangles, not the one around both (most of the window).
+        EXPECT_GE(changed.size(), 2u);
+        EXPECT_LT(Area(changed), static_cast<long>(kWidth) * kHeight / 8);
+    }
+}
+
 // While a picture's size changes from frame to frame its raster comes from the ladder of sizes;
 // once the size holds for a frame, or when the picture is drawn again after a frame without it,
 // it is rasterised at its own size, as in a first frame.
