@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
@@ -90,7 +92,13 @@ struct FrontEnd::Impl {
     WindowPlacement Placement() const;
     // Creates the window at the options' placement (or a default one); false on failure.
     bool OpenWindow();
+    // Starts rasterising the window's icon on a thread of its own (at once where there is none),
+    // so that it is made while the window is created; SetIcon sets what it made.
+    void StartIcon();
     void SetIcon();
+    std::string iconError;           // why the icon could not be made, set with it
+    std::future<SDL_Surface*> icon;  // the icon's raster being made, from StartIcon (after
+                                     // iconError, which it writes: it goes first)
     // Draws the frame stepped at `frameStart` and shows what changed, unless the window is
     // minimised or hidden; false then. Adds the frame to `stats`. With a `pacer`, a frame drawn
     // in the window by SDL's software renderer that changed something is shown the pacer's
@@ -220,6 +228,7 @@ bool FrontEnd::Impl::OpenWindow() {
         !(flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)))
         MakeCanvasArtAhead(options.rasterCacheDir, options.assetDir, options.aheadArt, width,
                            height);
+    StartIcon();
     window = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
     if (!window) return false;
     SDL_SetWindowMinimumSize(window, WindowPlacement::kMinWidth, WindowPlacement::kMinHeight);
@@ -232,7 +241,7 @@ bool FrontEnd::Impl::OpenWindow() {
     return true;
 }
 
-void FrontEnd::Impl::SetIcon() {
+void FrontEnd::Impl::StartIcon() {
     if (options.icon.empty()) return;
     Assets assets(options.assetDir);
     std::string bytes;
@@ -240,15 +249,28 @@ void FrontEnd::Impl::SetIcon() {
         Assets::ReportOnce(options.icon, "missing window icon " + assets.Resolve(options.icon));
         return;
     }
-    constexpr int kIconPixels = 128;
-    SDL_Surface* icon = RasterizeSvg(bytes, kIconPixels, kIconPixels);
-    if (!icon) {
-        Assets::ReportOnce(options.icon,
-                           std::string("cannot draw the window icon: ") + SDL_GetError());
+    auto make = [this, bytes = std::move(bytes)] {
+        constexpr int kIconPixels = 128;
+        SDL_Surface* raster = RasterizeSvg(bytes, kIconPixels, kIconPixels);
+        if (!raster) iconError = SDL_GetError();  // SDL's error is the thread's own
+        return raster;
+    };
+    try {
+        icon = std::async(std::launch::async, std::move(make));
+    } catch (const std::system_error&) {
+        icon = std::async(std::launch::deferred, std::move(make));  // made when it is set
+    }
+}
+
+void FrontEnd::Impl::SetIcon() {
+    if (!icon.valid()) return;
+    SDL_Surface* raster = icon.get();
+    if (!raster) {
+        Assets::ReportOnce(options.icon, "cannot draw the window icon: " + iconError);
         return;
     }
-    SDL_SetWindowIcon(window, icon);
-    SDL_FreeSurface(icon);
+    SDL_SetWindowIcon(window, raster);
+    SDL_FreeSurface(raster);
 }
 
 FrontEnd::Impl::~Impl() {

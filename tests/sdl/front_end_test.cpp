@@ -8,12 +8,14 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/engine/app.h"
 #include "platform/engine/host.h"
 #include "platform/engine/input.h"
+#include "platform/engine/log.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scroll_view.h"
 #include "platform/engine/widgets.h"
@@ -223,6 +225,39 @@ TEST_F(FrontEndTest, ReopensAtItsPlaceTogglesFullscreenAndQuitsOnCtrlQ) {
     EXPECT_EQ(frontEnd.Run(*world), 0);
     EXPECT_FALSE(frontEnd.placement().fullscreen);
     EXPECT_FALSE(recorder->backKey) << "window keys are not game keys";
+}
+
+// The window's icon is drawn while the window is created: an icon that cannot be drawn (a file
+// that is no picture, one that is missing) costs the window nothing, and the log names the file
+// and why, once.
+TEST_F(FrontEndTest, AnIconThatCannotBeDrawnIsNamedWithItsReasonAndTheWindowOpens) {
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const struct {
+        const char* icon;
+        const char* said;
+    } cases[] = {{"audio/tick.wav", "cannot draw the window icon: "},
+                 {"art/no-such-icon.svg", "missing window icon "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.icon);
+        std::vector<std::string> errors;
+        const int sink =
+            engine::Log::AddSink([&errors](double, engine::LogLevel level, std::string_view text) {
+                if (level == engine::LogLevel::Error) errors.emplace_back(text);
+            });
+        {
+            frontend::FrontEnd frontEnd;
+            EXPECT_TRUE(
+                frontEnd.Open({.assetDir = TM_SDL_FIXTURES, .icon = c.icon, .audio = false}));
+            EXPECT_TRUE(frontEnd.isOpen());
+        }
+        engine::Log::RemoveSink(sink);
+        ASSERT_EQ(errors.size(), 1u);
+        const std::string said = std::string("Asset ") + c.icon + ": " + c.said;
+        EXPECT_EQ(errors[0].rfind(said, 0), 0u) << errors[0];
+        EXPECT_GT(errors[0].size(), said.size()) << "the reason is given: " << errors[0];
+    }
 }
 
 // At rest the loop sleeps in the event wait with no timeout; work posted from another thread
