@@ -249,16 +249,17 @@ void FrontEnd::Impl::StartIcon() {
         Assets::ReportOnce(options.icon, "missing window icon " + assets.Resolve(options.icon));
         return;
     }
-    auto make = [this, bytes = std::move(bytes)] {
+    auto make = [this, bytes = std::move(bytes)](bool onThread) {
         constexpr int kIconPixels = 128;
         SDL_Surface* raster = RasterizeSvg(bytes, kIconPixels, kIconPixels);
         if (!raster) iconError = SDL_GetError();  // SDL's error is the thread's own
+        if (onThread) SDL_TLSCleanup();           // and is kept for it until it is given back
         return raster;
     };
     try {
-        icon = std::async(std::launch::async, std::move(make));
+        icon = std::async(std::launch::async, make, true);
     } catch (const std::system_error&) {
-        icon = std::async(std::launch::deferred, std::move(make));  // made when it is set
+        icon = std::async(std::launch::deferred, make, false);  // made when it is set
     }
 }
 

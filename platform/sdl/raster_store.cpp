@@ -303,6 +303,7 @@ bool RasterStore::MakeAhead(const std::string& sprite, std::string contents, int
             if (keep && !pixels.empty()) store.Write(name, bytes, ahead.width, height, pixels);
             pixels = {};
             ReturnFreedMemory();
+            SDL_TLSCleanup();  // SDL keeps a failed raster's error text per thread
         });
     } catch (const std::system_error&) {
         ahead.active = false;  // no thread: the first frame rasterises the art as always
