@@ -74,10 +74,12 @@ struct IndexedTexels {
     const uint32_t* palette;
     size_t stride;
     uint8_t Square(size_t at) const {
-        const uint8_t* top = indices + at;
-        const uint8_t a = top[0], b = top[1], c = top[stride], d = top[stride + 1];
-        if ((a | b | c | d) == 0) return 0;
-        return a == b && a == c && a == d ? 1 : 2;
+        // Each row's two indices in one load.
+        uint16_t upper, lower;
+        std::memcpy(&upper, indices + at, 2);
+        std::memcpy(&lower, indices + at + stride, 2);
+        if ((upper | lower) == 0) return 0;
+        return upper == lower && (upper & 0xFF) == upper >> 8 ? 1 : 2;
     }
     uint32_t operator[](size_t at) const { return palette[indices[at]]; }
 };
