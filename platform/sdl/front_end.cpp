@@ -256,11 +256,16 @@ void FrontEnd::Impl::StartIcon() {
         if (onThread) SDL_TLSCleanup();           // and is kept for it until it is given back
         return raster;
     };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads: a started thread would never run, and waiting for it would spin.
+    icon = std::async(std::launch::deferred, make, false);
+#else
     try {
         icon = std::async(std::launch::async, make, true);
     } catch (const std::system_error&) {
         icon = std::async(std::launch::deferred, make, false);  // made when it is set
     }
+#endif
 }
 
 void FrontEnd::Impl::SetIcon() {
