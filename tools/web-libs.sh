@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries of the web build from Debian's source packages, static, with emscripten,
 # into one prefix: zlib, libpng, FreeType, HarfBuzz, libogg, libvorbis, SDL2, SDL2_ttf,
-# SDL2_image, SDL2_mixer and SQLite. Called by tools/web.sh, which keys the prefix by this file,
+# SDL2_image (PNG only: the game draws its SVG art itself) and SQLite. Called by tools/web.sh, which keys the prefix by this file,
 # the source package versions and the compiler's version, so a change to any of them builds anew.
 #   usage: web-libs.sh <unpacked sources folder> <prefix> <jobs>
 # Emscripten's own ports would download from the internet, so none is used; every library below
@@ -95,15 +95,8 @@ cmake_lib sdl2_ttf "$(dir libsdl2-ttf)" "${sdl[@]}" -DSDL2TTF_SAMPLES=OFF -DSDL2
     -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2"
 cmake_lib sdl2_image "$(dir libsdl2-image)" "${sdl[@]}" "${zlib[@]}" "${png[@]}" \
     -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
-    -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_JPG=OFF \
+    -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_JPG=OFF \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
-# Without VORBISFILE_SHARED=OFF the mixer would try to open libvorbisfile at run time and every
-# Ogg file would fail to load.
-cmake_lib sdl2_mixer "$(dir libsdl2-mixer)" "${sdl[@]}" -DSDL2MIXER_SAMPLES=OFF \
-    -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VORBIS=VORBISFILE \
-    -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF \
-    -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVPACK=OFF \
-    -DSDL2MIXER_CMD=OFF
 
 # SQLite: the amalgamation is made on the host (its generator needs tclsh), then compiled once.
 if ! built sqlite; then

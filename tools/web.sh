@@ -21,7 +21,7 @@ command="${1:-build}"
 
 # The Debian source packages of the libraries, by source package name.
 sources=(zlib libpng1.6 freetype harfbuzz libogg libvorbis libsdl2 libsdl2-ttf libsdl2-image
-    libsdl2-mixer sqlite3)
+    sqlite3)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
