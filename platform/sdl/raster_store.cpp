@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/world.h"
+#include "platform/os/freed_memory.h"
 #include "platform/sdl/assets.h"
 #include "platform/sdl/canvas_view.h"
 #include "platform/sdl/sprite_painter.h"
@@ -302,7 +303,7 @@ bool RasterStore::MakeAhead(const std::string& sprite, std::string contents, int
             }
             if (keep && !pixels.empty()) store.Write(name, bytes, ahead.width, height, pixels);
             pixels = {};
-            ReturnFreedMemory();
+            os::ReturnFreedMemory();
             SDL_TLSCleanup();  // SDL keeps a failed raster's error text per thread
         });
     } catch (const std::system_error&) {

@@ -12,8 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/os/freed_memory.h"
 #include "platform/os/shared_library.h"
-#include "platform/sdl/sprite_painter.h"
 
 namespace frontend {
 
@@ -290,22 +290,22 @@ ClipDecoding DecodeWave(std::string_view bytes, std::size_t maxFrames) {
     // A cut short file is refused, as an Ogg one is, rather than played as far as it goes;
     // the environment may still choose otherwise.
     SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "verystrict", SDL_HINT_DEFAULT);
-    SDL_AudioSpec spec;
+    SDL_AudioSpec layout;
     Uint8* data = nullptr;
     Uint32 length = 0;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &data, &length))
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &layout, &data, &length))
         return Refused(std::string("unreadable WAV: ") + SDL_GetError());
     ClipDecoding decoding;
-    if (!PlayableLayout(spec.channels, spec.freq) || length > INT_MAX) {
+    if (!PlayableLayout(layout.channels, layout.freq) || length > INT_MAX) {
         decoding = Refused("WAV sound of a channel count or rate that cannot be played");
     } else {
-        MonoGatherer gatherer(spec.format, spec.channels, spec.freq, maxFrames);
+        MonoGatherer gatherer(layout.format, layout.channels, layout.freq, maxFrames);
         if (!gatherer.error().empty()) {
             decoding = Refused(gatherer.error());
         } else {
-            gatherer.Expect(
-                length / (static_cast<Uint32>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels));
+            gatherer.Expect(length / (static_cast<Uint32>(SDL_AUDIO_BITSIZE(layout.format) / 8) *
+                                      layout.channels));
             if (gatherer.Put(data, static_cast<int>(length))) gatherer.Finish();
             decoding = {gatherer.Take(), gatherer.cut() ? CutText() : ""};
             if (decoding.samples.empty()) decoding = Refused("WAV that holds no sound");
@@ -399,7 +399,7 @@ void ClipLibrary::Run() {
         // C library keeps; they go back once the queue is done, with no caller kept waiting.
         if (queue_.empty()) {
             lock.unlock();
-            ReturnFreedMemory();
+            os::ReturnFreedMemory();
             lock.lock();
         }
     }

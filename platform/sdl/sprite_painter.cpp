@@ -3,9 +3,6 @@
 #ifdef __linux__
 #include <sched.h>
 #endif
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/freed_memory.h"
 #include "platform/sdl/cache_key.h"
 #include "platform/sdl/frame_difference.h"
 #include "platform/sdl/image_library.h"
@@ -160,12 +158,6 @@ int RasterBands(int width, int height, unsigned cores) {
     constexpr int kMinRows = 32, kMaxBands = 8;
     if (cores < 2 || static_cast<long>(width) * height < kLargeRaster) return 1;
     return std::clamp(height / kMinRows, 1, std::min(static_cast<int>(cores), kMaxBands));
-}
-
-void ReturnFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 SpritePainter::SpritePainter(SDL_Renderer* renderer, const Assets& assets, TextureCache& cache)
@@ -465,7 +457,7 @@ void SpritePainter::EndFrame() {
     // Rasterising large art leaves megabytes of freed memory in the heaps of the threads that
     // made it (each band's parse and edges), which the allocator keeps unless asked; it is given
     // back at the end of the next frame, so that the frame that needed the art is not delayed.
-    if (trimAfterFrames_ > 0 && --trimAfterFrames_ == 0) ReturnFreedMemory();
+    if (trimAfterFrames_ > 0 && --trimAfterFrames_ == 0) os::ReturnFreedMemory();
     // The first frame's rasters are written at the end of the second, once the first is shown.
     if (framesEnded_ < 2 && ++framesEnded_ == 2 && store_) {
         for (Kept& k : kept_) {

@@ -158,10 +158,6 @@ bool IsOpaque(SDL_Surface* surface);
 // it has no alpha; none when its middle pixel is not opaque or it is not 32 bits a pixel).
 SDL_Rect OpaqueCore(SDL_Surface* surface);
 
-// Gives the system back the memory freed in the process's heaps that the allocator would keep
-// (where the C library can; otherwise nothing).
-void ReturnFreedMemory();
-
 // How many processors this process may run on (its affinity; all online ones where that cannot be
 // read): what RasterBands is given.
 unsigned UsableCores();
