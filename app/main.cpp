@@ -451,18 +451,20 @@ int main(int argc, char** argv) {
     // given back last, after the window has closed.
     std::optional<frontend::VideoStart> video;
     if (!options.headless) video.emplace();
-    os::WatchStopSignals();
 
     std::string assetError;
     fs::path assetDir = os::LocateAssetDir(options.assets, os::ExecutableDir(), &assetError);
     if (assetDir.empty()) {
         // A broken install: a start from the desktop's menu has no terminal to show this in.
+        // Still one thread here: SDL's dialog forks, and a fork beside a thread that is just
+        // starting can leave the child waiting on a lock that thread held.
         std::cerr << "tilemoor: " << assetError << "\n";
         if (!options.headless)
             frontend::ShowStartError("Tilemoor cannot start",
                                      "Tilemoor cannot start: " + assetError);
         return 2;
     }
+    os::WatchStopSignals();
 
     DataFolder folder;
     // The host bundle of the run: log sinks, preference store, then the front's services and
