@@ -32,6 +32,7 @@ struct PendingTurn {
     engine::Vec2 centre;
     SDL_Rect visible;
     SDL_Texture* texture = nullptr;  // the texture to turn, for a texture
+    bool hides = false;  // drawn at full alpha: what it turns opaque hides what lies under it
 };
 // One drawing operation: a texture copied (texture set) or a plain fill (texture null).
 struct DrawOp {

@@ -163,31 +163,39 @@ void SceneRenderer::Record(DrawOp op) {
 }
 
 void SceneRenderer::ResolveTurns() {
-    for (size_t i = 0; i < ops_.size(); ++i) {
+    // From the top down: what the operations above one hide is known when it is turned, turned
+    // art's opaque part included.
+    std::vector<SDL_Rect>& hidden = hidden_;
+    hidden.clear();
+    for (size_t i = ops_.size(); i-- > 0;) {
         DrawOp& op = ops_[i];
-        if (!op.turn) continue;
-        std::vector<SDL_Rect>& hidden = hidden_;
-        hidden.clear();
-        for (size_t j = i + 1; j < ops_.size(); ++j)
-            if (!Empty(ops_[j].opaque)) hidden.push_back(ops_[j].opaque);
-        const PendingTurn& t = *op.turn;
-        SDL_Rect dst;
-        const auto* e = t.texture ? sprites_.TurnedTexture(t.who, t.texture, t.degrees, t.centre,
-                                                           t.visible, hidden, dst)
-                                  : sprites_.Turned(t.who, t.sprite, t.width, t.height, t.degrees,
-                                                    t.centre, t.visible, hidden, dst);
-        if (!e) {
-            op.bounds = {0, 0, 0, 0};  // nothing to draw
-            continue;
+        if (op.turn) {
+            const PendingTurn& t = *op.turn;
+            SDL_Rect dst;
+            const auto* e = t.texture
+                                ? sprites_.TurnedTexture(t.who, t.texture, t.degrees, t.centre,
+                                                         t.visible, hidden, dst)
+                                : sprites_.Turned(t.who, t.sprite, t.width, t.height, t.degrees,
+                                                  t.centre, t.visible, hidden, dst);
+            if (!e || e->covered.empty()) {
+                // Nothing to draw: nothing of it is visible, or all of that is hidden.
+                op.bounds = {0, 0, 0, 0};
+                continue;
+            }
+            op.texture = e->texture;
+            op.serial = TextureSerial(e->texture);
+            op.from = {0, 0, e->width, e->height};
+            op.cover = e->covered;
+            for (SDL_Rect& r : op.cover) {
+                r.x += dst.x;
+                r.y += dst.y;
+            }
+            if (t.hides && !Empty(e->opaque))
+                op.opaque = Intersection(
+                    {dst.x + e->opaque.x, dst.y + e->opaque.y, e->opaque.w, e->opaque.h},
+                    op.bounds);
         }
-        op.texture = e->texture;
-        op.serial = TextureSerial(e->texture);
-        op.from = {0, 0, e->width, e->height};
-        op.cover = e->covered;
-        for (SDL_Rect& r : op.cover) {
-            r.x += dst.x;
-            r.y += dst.y;
-        }
+        if (!Empty(op.opaque)) hidden.push_back(op.opaque);
     }
     std::erase_if(ops_, [](const DrawOp& op) { return Empty(op.bounds); });
 }
@@ -346,8 +354,9 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
             op.to = {static_cast<float>(part.x), static_cast<float>(part.y),
                      static_cast<float>(part.w), static_cast<float>(part.h)};
             op.color = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
-            op.turn = std::make_shared<const PendingTurn>(PendingTurn{
-                who, sprite, Pixels(rasterW), Pixels(rasterH), degrees, centre, visible});
+            op.turn = std::make_shared<const PendingTurn>(
+                PendingTurn{who, sprite, Pixels(rasterW), Pixels(rasterH), degrees, centre, visible,
+                            nullptr, color.a >= 1});
             Record(std::move(op));
             return;
         }

@@ -109,7 +109,8 @@ private:
     float Settle(const void* who, int channel, float value);
     // Writes down an operation (its clip is the current one).
     void Record(DrawOp op);
-    // Turns the frame's turned art, each with what the opaque pictures over it hide.
+    // Turns the frame's turned art from the top down, each with what the opaque pictures over
+    // it hide (turned ones included); drops what then draws nothing.
     void ResolveTurns();
 
     TtfSession ttf_;

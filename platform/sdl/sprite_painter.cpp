@@ -441,6 +441,7 @@ const SpritePainter::Turning* SpritePainter::Turn(const void* who, const std::st
     slot.entry.texture = slot.texture;
     slot.entry.width = part.w;
     slot.entry.height = part.h;
+    slot.entry.opaque = slot.upright->OpaqueWhenTurned(degrees, part);
     return &slot.entry;
 }
 

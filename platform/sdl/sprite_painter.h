@@ -57,6 +57,9 @@ public:
         int width = 0;
         int height = 0;
         std::vector<SDL_Rect> covered;  // relative to dst's top left
+        // Relative to dst's top left, where every pixel is fully opaque but in blocks the turn
+        // left out as hidden (TurnableRaster::OpaqueWhenTurned); empty when nowhere.
+        SDL_Rect opaque{0, 0, 0, 0};
     };
     const Turning* Turned(const void* who, const std::string& sprite, int width, int height,
                           float degrees, engine::Vec2 centre, const SDL_Rect& visible,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "platform/sdl/device_rect.h"
 #include "platform/sdl/sprite_painter.h"
 
 namespace frontend {
@@ -149,6 +150,58 @@ std::vector<uint32_t> Summed(const std::vector<uint8_t>& marked, int cellsWide, 
     return table;
 }
 
+// The largest rectangle (by area) of texels whose alpha byte, at `shift`, is 255, in the
+// width x height picture held at (1, 1) of `texels` (`stride` a row), in the picture's
+// coordinates: for each row, the run of opaque texels above each column makes a histogram whose
+// largest rectangle a stack finds in one pass.
+SDL_Rect LargestOpaque(const std::vector<uint32_t>& texels, size_t stride, int width, int height,
+                       int shift) {
+    SDL_Rect best{0, 0, 0, 0};
+    long bestArea = 0;
+    std::vector<int> runs(static_cast<size_t>(width) + 1, 0);  // a zero past the last column
+    std::vector<int> starts;
+    starts.reserve(static_cast<size_t>(width) + 1);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = &texels[(static_cast<size_t>(y) + 1) * stride + 1];
+        for (int x = 0; x < width; ++x)
+            runs[x] = ((row[x] >> shift) & 0xFF) == 0xFF ? runs[x] + 1 : 0;
+        starts.clear();
+        for (int x = 0; x <= width; ++x) {
+            while (!starts.empty() && runs[starts.back()] >= runs[x]) {
+                const int h = runs[starts.back()];
+                starts.pop_back();
+                const int left = starts.empty() ? 0 : starts.back() + 1;
+                if (const long area = static_cast<long>(h) * (x - left); area > bestArea) {
+                    bestArea = area;
+                    best = {left, y - h + 1, x - left, h};
+                }
+            }
+            starts.push_back(x);
+        }
+    }
+    return best;
+}
+
+// The largest rectangle, upright, inside a width x height one turned by `radians` about its
+// centre (centred on that centre): its width and height.
+void InscribedUpright(double width, double height, double radians, double& outWidth,
+                      double& outHeight) {
+    const double s = std::abs(std::sin(radians)), c = std::abs(std::cos(radians));
+    const bool wide = width >= height;
+    const double longer = wide ? width : height, shorter = wide ? height : width;
+    if (shorter <= 2 * s * c * longer || std::abs(s - c) < 1e-10) {
+        // Two corners touch the longer sides; the box is as tall as the shorter side allows.
+        const double half = shorter / 2;
+        outWidth = wide ? half / s : half / c;
+        outHeight = wide ? half / c : half / s;
+    } else {
+        // All four corners touch the sides.
+        const double cos2 = c * c - s * s;
+        outWidth = (width * c - height * s) / cos2;
+        outHeight = (height * c - width * s) / cos2;
+    }
+}
+
 }  // namespace
 
 TurnableRaster::TurnableRaster(const SDL_Surface& upright)
@@ -184,6 +237,7 @@ TurnableRaster::TurnableRaster(const SDL_Surface& upright)
             if (pixels_[y * stride + x] & alphaMask) occupied[cell] = 1;
             if (squares_[y * stride + x] != kFlat) flat[cell] = 0;
         }
+    core_ = LargestOpaque(pixels_, stride, width_, height_, alphaShift_);
     occupancy_ = Summed(occupied, cellsWide_, cellsHigh);
     flat_ = Summed(flat, cellsWide_, cellsHigh);
     if (Index(pixels_, alphaMask, palette_, indices_)) {
@@ -215,6 +269,68 @@ bool TurnableRaster::Flat(int x0, int y0, int x1, int y1) const {
     return at(cx1, cy1) - at(cx0, cy1) - at(cx1, cy0) + at(cx0, cy0) == cells;
 }
 
+TurnableRaster::Mapping TurnableRaster::Map(float degrees, const SDL_Rect& part) const {
+    int fullWidth = 0, fullHeight = 0;
+    TurnedBounds(width_, height_, degrees, fullWidth, fullHeight);
+    const double radians = degrees * std::numbers::pi / 180;
+    // Multiples of 90 degrees turn pixel centres onto pixel centres exactly.
+    double c = std::cos(radians), s = std::sin(radians);
+    if (std::abs(c) < 1e-9) c = 0;
+    if (std::abs(s) < 1e-9) s = 0;
+    return {c,
+            s,
+            part.x + 0.5 - fullWidth / 2.0,
+            part.y + 0.5 - fullHeight / 2.0,
+            width_ / 2.0,
+            height_ / 2.0};
+}
+
+SDL_Rect TurnableRaster::OpaqueWhenTurned(float degrees, const SDL_Rect& part) const {
+    // A pixel whose source point (sx, sy) lies in [x0 + 1, x0 + w) x [y0 + 1, y0 + h) of the
+    // padded copy, for the core (x0, y0, w, h), samples texels floor(sx) and floor(sx) + 1 of
+    // the core in x, and likewise in y: a flat square gives one of them, a flat block their one
+    // colour, and Mix weights four alphas of 255 by weights summing to 65536, which is 255
+    // exactly. Turn steps the source point in 16.16 fixed point from a fresh start at least every
+    // kBlock pixels, under 1 / 4096 of a texel from the point computed here: the margin keeps the
+    // sampled texels inside the core.
+    constexpr double kMargin = 1.0 / 64;
+    if (core_.w < 2 || core_.h < 2 || Empty(part)) return {0, 0, 0, 0};
+    const double left = core_.x + 1 + kMargin, right = core_.x + core_.w - kMargin;
+    const double top = core_.y + 1 + kMargin, bottom = core_.y + core_.h - kMargin;
+    const Mapping map = Map(degrees, part);
+    auto inside = [&](int px, int py) {
+        const double x = map.X(px, py), y = map.Y(px, py);
+        return x >= left && x <= right && y >= top && y <= bottom;
+    };
+    // The largest upright box inside the turned core, about the core's centre turned onto the
+    // part; its pixels are those whose centres it holds, less a pixel a side while a corner's
+    // source point falls outside the core (rounding). The source points of the pixels between
+    // the four corners lie between theirs, so inside the core, which is convex.
+    double boxWidth = 0, boxHeight = 0;
+    InscribedUpright(right - left, bottom - top, degrees * std::numbers::pi / 180, boxWidth,
+                     boxHeight);
+    const double u = (left + right) / 2 - map.halfWidth - 0.5,
+                 v = (top + bottom) / 2 - map.halfHeight - 0.5;
+    const double centreX = u * map.c - v * map.s - map.originX,
+                 centreY = u * map.s + v * map.c - map.originY;
+    int x0 = static_cast<int>(std::ceil(centreX - boxWidth / 2)),
+        x1 = static_cast<int>(std::floor(centreX + boxWidth / 2));
+    int y0 = static_cast<int>(std::ceil(centreY - boxHeight / 2)),
+        y1 = static_cast<int>(std::floor(centreY + boxHeight / 2));
+    for (int tries = 0; !(inside(x0, y0) && inside(x1, y0) && inside(x0, y1) && inside(x1, y1));
+         ++tries) {
+        ++x0, --x1, ++y0, --y1;
+        if (x0 > x1 || y0 > y1 || tries == 3) return {0, 0, 0, 0};
+    }
+    // Only pixels of the part are written.
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, part.w - 1);
+    y1 = std::min(y1, part.h - 1);
+    if (x0 > x1 || y0 > y1) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int outPitch,
                           std::vector<SDL_Rect>& covered, const std::vector<SDL_Rect>& hidden,
                           SDL_Point grid) const {
@@ -225,25 +341,12 @@ void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int ou
                             static_cast<ptrdiff_t>(r.x) * 4,
                         0, static_cast<size_t>(r.w) * 4);
     covered.clear();
-    int fullWidth = 0, fullHeight = 0;
-    TurnedBounds(width_, height_, degrees, fullWidth, fullHeight);
-    const double radians = degrees * std::numbers::pi / 180;
-    // Multiples of 90 degrees turn pixel centres onto pixel centres exactly.
-    double c = std::cos(radians), s = std::sin(radians);
-    if (std::abs(c) < 1e-9) c = 0;
-    if (std::abs(s) < 1e-9) s = 0;
+    const Mapping map = Map(degrees, part);
+    const double c = map.c, s = map.s;
     const int32_t stepX = Fixed(c), stepY = Fixed(-s);
     const size_t stride = static_cast<size_t>(width_) + 2;
-    // The source point (texel index units, in the padded copy) under output pixel (px, py): the
-    // inverse turn of the pixel's centre about the canvas's centre.
-    const double originX = part.x + 0.5 - fullWidth / 2.0,
-                 originY = part.y + 0.5 - fullHeight / 2.0;
-    auto sourceX = [&](double px, double py) {
-        return (originX + px) * c + (originY + py) * s + width_ / 2.0 + 0.5;
-    };
-    auto sourceY = [&](double px, double py) {
-        return -(originX + px) * s + (originY + py) * c + height_ / 2.0 + 0.5;
-    };
+    auto sourceX = [&](double px, double py) { return map.X(px, py); };
+    auto sourceY = [&](double px, double py) { return map.Y(px, py); };
 
     // Each row's first source point and the pixels whose samples touch the picture.
     struct Row {

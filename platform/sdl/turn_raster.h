@@ -37,9 +37,35 @@ public:
               std::vector<SDL_Rect>& covered, const std::vector<SDL_Rect>& hidden = {},
               SDL_Point grid = {0, 0}) const;
 
+    // The largest rectangle of the upright picture whose pixels are all fully opaque (alpha
+    // 255); empty when there is none.
+    const SDL_Rect& opaqueCore() const { return core_; }
+    // A rectangle of `part` (relative to it, as Turn's `out`) every pixel of which a turn by
+    // `degrees` into `part` makes fully opaque, unless the pixel's block lies wholly inside
+    // one of the turn's `hidden` rectangles; empty when there is none. It is a rectangle
+    // inscribed in the turned opaque core, shrunk so that each of its pixels samples four texels
+    // of the core: their mix is alpha 255 exactly.
+    SDL_Rect OpaqueWhenTurned(float degrees, const SDL_Rect& part) const;
+
     static constexpr int kBlock = 16;  // output pixels a side of a block tested at once
 
 private:
+    // Where the output pixels of a turn into `part` sample the padded copy (see Source).
+    struct Mapping {
+        double c, s;              // the turn's cosine and sine
+        double originX, originY;  // the centre of the part's first pixel, about the canvas's centre
+        double halfWidth, halfHeight;
+        // The source point (texel index units, in the padded copy) under the centre of output
+        // pixel (px, py) of the part: the inverse turn of that centre.
+        double X(double px, double py) const {
+            return (originX + px) * c + (originY + py) * s + halfWidth + 0.5;
+        }
+        double Y(double px, double py) const {
+            return -(originX + px) * s + (originY + py) * c + halfHeight + 0.5;
+        }
+    };
+    Mapping Map(float degrees, const SDL_Rect& part) const;
+
     static constexpr int kCell = 4;  // texels a side of an occupancy cell
     enum Square : uint8_t { kEmpty, kFlat, kMixed };
     // Whether any texel of the padded copy in x0..x1, y0..y1 (inclusive) is not transparent.
@@ -54,6 +80,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
+    SDL_Rect core_{0, 0, 0, 0};  // opaqueCore()
     int alphaShift_ = 24;
     Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
     // The padded copy, (width + 2) x (height + 2) with a transparent border around. A picture of

@@ -279,6 +279,63 @@ TEST_F(RetainedRenderTest, TintedAndFadingCopiesShowWhatDrawingThemWholeGives) {
     }
 }
 
+// A turned opaque picture hides the turned art under it as an upright one does: a tile flying and
+// turning with its letter under its mask (as a used letter button does), over a star that turns
+// and fades under it. Every frame shows what a whole drawing gives, also against a whole drawing
+// in which nothing is opaque (an alpha just under 1 draws at 255); and while the tile holds still,
+// what changes under the mask is not redrawn where the mask hides it.
+TEST_F(RetainedRenderTest, ATurnedOpaquePictureHidesWhatIsUnderIt) {
+    engine::GameObject *tile = nullptr, *star = nullptr, *mask = nullptr;
+    engine::Text* letter = nullptr;
+    LoadScene("Scene", [&](engine::World& w) {
+        AddImage(
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
+            "art/bg_dawn.svg", Color::White());
+        star = &Place(w.Create("Star"), {-130, 230}, {230, 230});
+        AddImage(*star, "art/star.svg", {0.6f, 0.9f, 1, 0.8f});
+        tile = &Place(w.Create("Tile"), {-150, 200}, {200, 200});
+        tile->localRotationZ = 12;
+        AddImage(*tile, "art/tile.svg", {0.95f, 0.55f, 0.2f, 1});
+        letter = &Place(tile->AddChild("Letter"), {0, 6}, {200, 200}).AddComponent<engine::Text>();
+        letter->text = "A";
+        letter->font = "fonts/Quicksand-Medium.ttf";
+        letter->fontSize = 110;
+        letter->color = {0.2f, 0.1f, 0.3f, 1};
+        mask = &Place(tile->AddChild("Mask"), {0, 0}, {200, 200});
+        AddImage(*mask, "art/mask.svg", Color::White());
+    });
+    ASSERT_FALSE(Render().empty());
+    ASSERT_TRUE(ShowsTheWholeFrame());
+    auto& face = *mask->GetComponent<engine::Image>();
+    for (int frame = 0; frame < 20; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const bool still = frame == 6 || frame == 7;
+        if (!still) {
+            tile->localRotationZ += 3.7f;
+            tile->localPosition.x += 5.3f;
+        }
+        star->localRotationZ -= 2.3f;
+        star->GetComponent<engine::Image>()->color.a = 0.8f - 0.02f * static_cast<float>(frame);
+        if (frame == 7) letter->text = "B";
+        mask->SetActive(frame < 12 || frame > 14);
+        world->Step(kFrame);
+        const std::vector<SDL_Rect> changed = Render();
+        EXPECT_FALSE(changed.empty());
+        ASSERT_TRUE(ShowsTheWholeFrame());
+        if (mask->activeSelf()) {
+            face.color.a = 0.9999f;
+            EXPECT_TRUE(ShowsTheWholeFrame());
+            face.color.a = 1;
+        }
+        if (frame == 7) {
+            // The star turned and the letter changed under the mask, which held still.
+            const engine::Vec2 at =
+                scene_->view().ToDevice({tile->localPosition.x, tile->localPosition.y});
+            EXPECT_FALSE(Contains(changed, {static_cast<int>(at.x), static_cast<int>(at.y)}));
+        }
+    }
+}
+
 // A picture drawn stretched (its size animating) is drawn in one piece, with what changes over it,
 // but only its own rectangle grows to hold it: a small change far from it stays a small rectangle
 // of its own.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sdl/device_rect.h"
 #include "platform/sdl/sprite_painter.h"
 #include "platform/sdl/turn_raster.h"
 
@@ -292,6 +293,101 @@ TEST(TurnableRaster, LeavesWhatOpaquePicturesHideTransparent) {
     }
     EXPECT_GT(inkWhole, 1000u);
     EXPECT_LT(inkHidden, inkWhole / 4);  // all but the blocks along the panel's edges are left
+}
+
+// The opaque core is the largest rectangle of fully opaque pixels: a picture with a transparent
+// frame and an opaque middle, with one pixel a level short of opaque cutting into it, or with
+// nothing opaque at all.
+TEST(TurnableRaster, FindsTheLargestFullyOpaqueRectangle) {
+    constexpr int kW = 40, kH = 30;
+    struct Case {
+        const char* what;
+        SDL_Rect opaque;     // filled with alpha 255; the rest transparent
+        SDL_Point notQuite;  // a pixel of alpha 254 inside it (off the picture: none)
+        SDL_Rect core;       // the largest opaque rectangle
+    };
+    const Case cases[] = {
+        {"an opaque middle", {5, 4, 30, 20}, {-1, -1}, {5, 4, 30, 20}},
+        {"the whole picture", {0, 0, kW, kH}, {-1, -1}, {0, 0, kW, kH}},
+        // Above the pixel: 30 x 5; below it: 30 x 14; left of it: 7 x 20; right: 22 x 20.
+        {"a pixel short of opaque", {5, 4, 30, 20}, {12, 9}, {13, 4, 22, 20}},
+        {"nothing opaque", {0, 0, 0, 0}, {-1, -1}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface upright(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32));
+        ASSERT_TRUE(upright);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const SDL_Point p{x, y};
+                PixelAt(*upright, x, y) =
+                    SDL_PointInRect(&p, &c.opaque) ? 0xFF3080C0u : 0x7F3080C0u;
+            }
+        if (c.notQuite.x >= 0) PixelAt(*upright, c.notQuite.x, c.notQuite.y) = 0xFE3080C0u;
+        const TurnableRaster raster(*upright);
+        const SDL_Rect& core = raster.opaqueCore();
+        EXPECT_TRUE(core.x == c.core.x && core.y == c.core.y && core.w == c.core.w &&
+                    core.h == c.core.h)
+            << core.x << "," << core.y << " " << core.w << "x" << core.h;
+    }
+}
+
+// Where a turned picture is said to be opaque, every pixel of the turn is alpha 255, at any angle
+// and for any part of the turned canvas; and the rectangle is most of what the turned core
+// allows. The tile mask as the game draws it, and a picture whose core is a long band.
+TEST(TurnableRaster, WhatItCallsOpaqueTurnsToAlpha255) {
+    const std::string svg = ReadFile(std::string(TM_ASSET_DIR) + "/art/mask.svg");
+    ASSERT_FALSE(svg.empty());
+    int w = 0, h = 0;
+    Surface mask(frontend::RasterizeSvg(frontend::TurnSvg(svg, 89, 89, 0, w, h), 89, 89));
+    ASSERT_TRUE(mask);
+    // An opaque band in nothing, sharp all round: any sample that mixes in a texel outside it
+    // is less than opaque.
+    Surface band(SDL_CreateRGBSurfaceWithFormat(0, 120, 31, 32, SDL_PIXELFORMAT_RGBA32));
+    ASSERT_TRUE(band);
+    for (int y = 0; y < band->h; ++y)
+        for (int x = 0; x < band->w; ++x)
+            PixelAt(*band, x, y) = y < 3 || y >= 28 || x < 2 || x >= 117
+                                       ? 0x40FFFFFFu * (x % 2)
+                                       : 0xFF000000u | (x * 2) << 8;
+    std::vector<float> angles;
+    for (int d = 0; d < 360; ++d) angles.push_back(static_cast<float>(d));
+    for (float d : {0.5f, 7.3f, 133.7f, 251.9f}) angles.push_back(d);
+    for (SDL_Surface* picture : {mask.get(), band.get()}) {
+        const TurnableRaster raster(*picture);
+        const SDL_Rect core = raster.opaqueCore();
+        ASSERT_GT(core.w * core.h, picture->w * picture->h / 3);
+        for (float degrees : angles) {
+            int fw = 0, fh = 0;
+            frontend::TurnedBounds(raster.width(), raster.height(), degrees, fw, fh);
+            // The whole canvas, and a part cut through the middle of the picture.
+            for (SDL_Rect part :
+                 {SDL_Rect{0, 0, fw, fh}, SDL_Rect{fw / 2 - 3, 5, fw / 2, fh - 9}}) {
+                SCOPED_TRACE(std::to_string(picture->w) + " wide at " + std::to_string(degrees) +
+                             " in " + std::to_string(part.x) + "," + std::to_string(part.y));
+                std::vector<uint32_t> out(static_cast<size_t>(part.w) * part.h, 0);
+                std::vector<SDL_Rect> covered;
+                raster.Turn(degrees, part, out.data(), part.w * 4, covered);
+                const SDL_Rect opaque = raster.OpaqueWhenTurned(degrees, part);
+                ASSERT_FALSE(frontend::Empty(opaque));
+                ASSERT_TRUE(opaque.x >= 0 && opaque.y >= 0 && opaque.x + opaque.w <= part.w &&
+                            opaque.y + opaque.h <= part.h);
+                for (int y = opaque.y; y < opaque.y + opaque.h; ++y)
+                    for (int x = opaque.x; x < opaque.x + opaque.w; ++x)
+                        ASSERT_EQ(out[static_cast<size_t>(y) * part.w + x] >> 24, 0xFFu)
+                            << "pixel " << x << "," << y;
+                if (part.x != 0) continue;
+                // A quarter turn keeps all but the core's edge pixels (each samples a neighbour,
+                // if at no weight); other turns at least half of the mask's near-square core.
+                const bool quarter = std::fmod(degrees, 90.f) == 0;
+                const int least = quarter                 ? (core.w - 2) * (core.h - 2)
+                                  : picture == mask.get() ? core.w * core.h * 45 / 100
+                                                          : 1;
+                EXPECT_GE(opaque.w * opaque.h, least) << opaque.w << "x" << opaque.h << " of a "
+                                                      << core.w << "x" << core.h << " core";
+            }
+        }
+    }
 }
 
 // Where a picture is one flat colour, a turn gives exactly that colour (large blocks of it are
