@@ -183,6 +183,15 @@ SpritePainter::~SpritePainter() {
 
 int SpritePainter::Clamp(int pixels) const { return std::clamp(pixels, 1, maxTexture_); }
 
+const TextureKey& SpritePainter::Key(TextureKey::Kind kind,
+                                     std::initializer_list<int64_t> numbers) {
+    rasterKey_.kind = kind;
+    rasterKey_.numbers = {};
+    std::copy_n(numbers.begin(), std::min(numbers.size(), rasterKey_.numbers.size()),
+                rasterKey_.numbers.begin());
+    return rasterKey_;
+}
+
 SDL_Texture* SpritePainter::Upload(SDL_Surface* surface, SDL_Rect* opaquePart) {
     if (!surface) return nullptr;
     // One scan when the opaque part is wanted: the whole surface is opaque when its core is all
@@ -201,6 +210,7 @@ SpritePainter::Source* SpritePainter::Load(const std::string& sprite) {
     auto [it, fresh] = sources_.try_emplace(sprite);
     Source& src = it->second;
     if (!fresh) return src.ok ? &src : nullptr;
+    src.id = static_cast<int64_t>(sources_.size());  // sources are never forgotten
     if (!assets_.Read(sprite, src.bytes)) {
         Assets::ReportOnce(sprite, "missing image file " + assets_.Resolve(sprite));
         return nullptr;
@@ -215,7 +225,7 @@ SpritePainter::Source* SpritePainter::Load(const std::string& sprite) {
     } else {
         SDL_Surface* s = DecodeBitmap(src.bytes, error_);
         if (s) src.natural = {static_cast<float>(s->w), static_cast<float>(s->h)};
-        if (SDL_Texture* t = Upload(s)) cache_.Insert("bitmap|" + sprite, t);
+        if (SDL_Texture* t = Upload(s)) cache_.Insert(BitmapKey(src), t);
     }
     if (!(src.natural.x > 0 && src.natural.y > 0)) {
         Assets::ReportOnce(sprite, "cannot decode image: " + (src.svg ? SDL_GetError() : error_));
@@ -238,7 +248,7 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
     Source* src = Load(sprite);
     if (!src) return nullptr;
     if (!src->svg) {
-        std::string key = "bitmap|" + sprite;
+        const TextureKey& key = BitmapKey(*src);
         if (auto* e = cache_.Find(key)) return e;
         SDL_Rect opaque{};
         SDL_Texture* t = Upload(DecodeBitmap(src->bytes, error_), &opaque);
@@ -246,11 +256,7 @@ const TextureCache::Entry* SpritePainter::Picture(const std::string& sprite, int
     }
     width = Clamp(width);
     height = Clamp(height);
-    std::string& key = key_;
-    key.assign("svg|");
-    key += sprite;
-    key += '|';
-    AppendSize(key, width, height);
+    const TextureKey& key = Key(TextureKey::Kind::Picture, {src->id, width, height});
     if (auto* e = cache_.Find(key)) return e;
     // Scale uniformly so the raster covers the box; drawing stretches it to the box exactly.
     float k = std::max(width / src->natural.x, height / src->natural.y);
@@ -482,8 +488,7 @@ const TextureCache::Entry* SpritePainter::RoundedRect(int width, int height, int
     width = Clamp(width);
     height = Clamp(height);
     radius = std::clamp(radius, 0, std::min(width, height) / 2);
-    std::string key = "rrect|" + std::to_string(width) + "x" + std::to_string(height) + "|" +
-                      std::to_string(radius);
+    const TextureKey& key = Key(TextureKey::Kind::RoundedRect, {width, height, radius});
     if (auto* e = cache_.Find(key)) return e;
     std::string w = std::to_string(width), h = std::to_string(height), r = std::to_string(radius);
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" +
@@ -500,9 +505,7 @@ const TextureCache::Entry* SpritePainter::FocusRing(int width, int height, int r
     width = Clamp(width);
     height = Clamp(height);
     radius = std::clamp(radius, 0, std::min(width, height) / 2);
-    std::string key = "ring|" + std::to_string(width) + "x" + std::to_string(height) + "|" +
-                      std::to_string(radius) + "|" + std::to_string(light) + "|" +
-                      std::to_string(dark);
+    const TextureKey& key = Key(TextureKey::Kind::FocusRing, {width, height, radius, light, dark});
     if (auto* e = cache_.Find(key)) return e;
     // A stroked rectangle inset by half its stroke, so each band lies inside the picture.
     auto band = [&](float inset, int stroke, const char* colour) {

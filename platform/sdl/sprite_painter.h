@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -95,12 +96,18 @@ private:
         bool svg = false;
         std::string bytes;
         engine::Vec2 natural{};
+        int64_t id = 0;  // the source's number in its rasters' keys
     };
     Source* Load(const std::string& sprite);
     // Makes a texture of the surface (freed) and stamps it; `opaquePart`, when given, receives
     // the part of it found all opaque (OpaqueCore).
     SDL_Texture* Upload(SDL_Surface* surface, SDL_Rect* opaquePart = nullptr);
     int Clamp(int pixels) const;
+    // The key of a raster of the kind with these numbers (at most six), in the painter's kept key.
+    const TextureKey& Key(TextureKey::Kind kind, std::initializer_list<int64_t> numbers);
+    const TextureKey& BitmapKey(const Source& src) {
+        return Key(TextureKey::Kind::Bitmap, {src.id});
+    }
 
     // The turned part `part` of the picture in the slot of `who`, whose upright raster is named
     // `uprightKey` and made by `makeUpright()` (a surface, freed here) when the slot holds
@@ -124,6 +131,7 @@ private:
     std::unique_ptr<RasterStore> store_;  // the start's rasters, from KeepStartRasters
     int framesEnded_ = 0;
     // Buffers kept from call to call (cache keys, the hidden part of a turn).
+    TextureKey rasterKey_;
     std::string key_;
     std::string turnKey_;
     std::string error_;  // why the last bitmap could not be decoded

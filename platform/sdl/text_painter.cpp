@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/sdl/cache_key.h"
 #include "platform/sdl/rich_text.h"
 #include "platform/sdl/system_fonts.h"
 
@@ -52,16 +51,6 @@ void BlendOver(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
     }
 }
 
-// Appends the colour's RGB as six hex digits.
-void AppendHexColor(std::string& out, const engine::Color& c) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    for (float v : {c.r, c.g, c.b}) {
-        const Uint8 channel = Channel(v);
-        out += kDigits[channel >> 4];
-        out += kDigits[channel & 15];
-    }
-}
-
 }  // namespace
 
 namespace {
@@ -104,6 +93,10 @@ bool HasDevanagari(std::string_view s) {
 TextPainter::TextPainter(SDL_Renderer* renderer, const Assets& assets, TextureCache& cache)
     : renderer_(renderer), assets_(assets), cache_(cache) {
     maxTexture_ = MaxTextureSide(renderer_);
+}
+
+int64_t TextPainter::FontId(const std::string& path) {
+    return fontIds_.try_emplace(path, static_cast<int64_t>(fontIds_.size())).first->second;
 }
 
 TextPainter::~TextPainter() {
@@ -335,25 +328,27 @@ const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float 
                                                int wrapPixels) {
     if (label.text.empty() || label.font.empty() || !(pixelsPerUnit > 0)) return nullptr;
     const bool wrap = label.wrap && wrapPixels > 0;
-    // The key is built in a buffer kept from call to call: a label drawn every frame costs no
-    // allocation to be found.
-    std::string& key = key_;
-    key.assign("text|");
-    key += label.font;
-    key += '|';
-    key += label.fallbackFont;
-    key += '|';
-    AppendFixed(key, pixelsPerUnit, 4);
-    key += '|';
-    AppendFixed(key, label.fontSize, 6);
-    key += '|';
-    AppendHexColor(key, label.color);
-    key += label.bold ? "|b" : "|";
-    AppendInt(key, static_cast<int>(label.align));
-    key += label.richText ? "r|" : "|";
-    if (wrap) AppendInt(key, wrapPixels);
-    key += '|';
-    key += label.text;
+    // The key is filled in a key kept from call to call: a label drawn every frame costs no
+    // allocation and no formatting to be found. The scale and size are in the steps their
+    // fixed notation with 4 and 6 places has.
+    if (label.font != keyFont_ || label.fallbackFont != keyFallback_) {
+        keyFont_ = label.font;
+        keyFallback_ = label.fallbackFont;
+        keyFonts_ = (FontId(label.font) << 32) | FontId(label.fallbackFont);
+    }
+    TextureKey& key = key_;
+    key.kind = TextureKey::Kind::Label;
+    const uint32_t rgb = (static_cast<uint32_t>(Channel(label.color.r)) << 16) |
+                         (static_cast<uint32_t>(Channel(label.color.g)) << 8) |
+                         Channel(label.color.b);
+    key.numbers = {
+        keyFonts_,
+        FixedStep(pixelsPerUnit, 4),
+        FixedStep(label.fontSize, 6),
+        (static_cast<int64_t>(rgb) << 8) | (label.bold ? 1 : 0) | (label.richText ? 2 : 0),
+        static_cast<int64_t>(label.align),
+        wrap ? wrapPixels : 0};
+    key.text = label.text;
     if (auto* e = cache_.Find(key)) return e;
 
     TextStyle base{{label.color.r, label.color.g, label.color.b, 1}, label.fontSize, label.bold};

@@ -103,7 +103,14 @@ private:
     std::unordered_map<std::string, std::string> boldFace_;  // path -> bold file or ""
     std::unordered_map<std::string, Face> faces_;            // font file -> its open face
     uint64_t useCounter_ = 0;
-    std::string key_;  // the cache key of the label being rendered
+    // The number of a font file's name in the labels' keys; names are few (the game's fonts)
+    // and never forgotten.
+    int64_t FontId(const std::string& path);
+    std::unordered_map<std::string, int64_t> fontIds_;
+    // The cache key of the label being rendered, and the fonts of the last key with their ids.
+    TextureKey key_;
+    std::string keyFont_, keyFallback_;
+    int64_t keyFonts_ = -1;
 };
 
 // True when the UTF-8 text holds a character of the Devanagari blocks.

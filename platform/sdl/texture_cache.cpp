@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <string_view>
 
 namespace frontend {
 
@@ -66,11 +70,40 @@ int MaxTextureSide(SDL_Renderer* renderer) {
     return 8192;
 }
 
+namespace {
+
+// A 64-bit finaliser: every bit of the input moves about half the bits of the output.
+uint64_t Scramble(uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+size_t TextureKeyHash::operator()(const TextureKey& key) const {
+    uint64_t h = Scramble(static_cast<uint64_t>(key.kind) + 1);
+    for (int64_t n : key.numbers) h = Scramble(h ^ static_cast<uint64_t>(n));
+    if (!key.text.empty()) h ^= std::hash<std::string_view>{}(key.text);
+    return static_cast<size_t>(h);
+}
+
+int64_t FixedStep(float value, int decimals) {
+    // A float times a power of ten up to 10^9 is exact in a double, and nearbyint rounds half to
+    // even, as the exact decimal printing does; the rounded double's bits tell apart all that
+    // prints apart, -0 from 0, and values too large for any integer type.
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scaled = static_cast<double>(value) * kScale[std::clamp(decimals, 0, 9)];
+    return std::bit_cast<int64_t>(std::nearbyint(scaled));
+}
+
 TextureCache::~TextureCache() {
     for (auto& slot : lru_) SDL_DestroyTexture(slot.entry.texture);
 }
 
-const TextureCache::Entry* TextureCache::Find(const std::string& key) {
+const TextureCache::Entry* TextureCache::Find(const TextureKey& key) {
     auto it = map_.find(key);
     if (it == map_.end()) return nullptr;
     lru_.splice(lru_.begin(), lru_, it->second);
@@ -78,7 +111,7 @@ const TextureCache::Entry* TextureCache::Find(const std::string& key) {
     return &it->second->entry;
 }
 
-const TextureCache::Entry* TextureCache::Insert(const std::string& key, SDL_Texture* texture,
+const TextureCache::Entry* TextureCache::Insert(const TextureKey& key, SDL_Texture* texture,
                                                 SDL_Rect opaque) {
     if (auto old = map_.find(key); old != map_.end()) Drop(old->second);
     Entry entry{texture};

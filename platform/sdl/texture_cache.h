@@ -1,6 +1,6 @@
 #pragma once
-// A bounded cache of textures made by the renderer (rasterised art, rendered labels), keyed by a
-// string that names everything the pixels depend on. Least recently used entries are destroyed
+// A bounded cache of textures made by the renderer (rasterised art, rendered labels), keyed by
+// what the pixels depend on (TextureKey). Least recently used entries are destroyed
 // once the total size passes the budget, but never one used in the frame being drawn. Entries
 // made while transient inserts are on (the rasters of a size that is animating, used for a few
 // frames each) have a budget of their own within it: past that, the least recently used of them
@@ -10,6 +10,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -36,6 +37,29 @@ bool IsMarkedOpaque(SDL_Texture* texture);
 // texture could be made.
 SDL_Texture* UploadSurface(SDL_Renderer* renderer, SDL_Surface* surface, bool opaque);
 
+// What a cached texture's pixels depend on, held in fields, so that finding the raster of a
+// picture or label drawn every frame formats no numbers and hashes no text but a label's own:
+// the kind of raster, up to six numbers whose meaning the kind gives (sizes, ids of names the
+// painter interned, a scale in fixed steps) and, for a label, its text. Filled in a key kept
+// from frame to frame, it costs no allocation either.
+struct TextureKey {
+    enum class Kind : uint8_t { Picture, Bitmap, RoundedRect, FocusRing, Label };
+    Kind kind = Kind::Picture;
+    std::array<int64_t, 6> numbers{};
+    std::string text;
+    bool operator==(const TextureKey&) const = default;
+};
+
+// Mixes every field. Left without noexcept on purpose: the cache's table then keeps each
+// entry's hash, so walking a bucket compares numbers instead of hashing keys again.
+struct TextureKeyHash {
+    size_t operator()(const TextureKey& key) const;
+};
+
+// The value in fixed notation with `decimals` places (as printf's "%.Nf" rounds it) as a key's
+// number: values that print alike give the same number, values that print otherwise another.
+int64_t FixedStep(float value, int decimals);
+
 class TextureCache {
 public:
     struct Entry {
@@ -51,10 +75,10 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     // The entry under `key`, marked as used this frame, or null.
-    const Entry* Find(const std::string& key);
+    const Entry* Find(const TextureKey& key);
     // Takes ownership of `texture` (which may not be null) and returns its entry; `opaque` is
     // the part of it known to be all opaque.
-    const Entry* Insert(const std::string& key, SDL_Texture* texture, SDL_Rect opaque = {});
+    const Entry* Insert(const TextureKey& key, SDL_Texture* texture, SDL_Rect opaque = {});
     // Ends a frame: drops transient entries not used in it, then evicts beyond the budget.
     void EndFrame();
     // Entries inserted from now on are transient (or not).
@@ -67,14 +91,14 @@ public:
 
 private:
     struct Slot {
-        std::string key;
+        TextureKey key;
         Entry entry;
         size_t bytes;
         uint64_t frame;
         bool transient;
     };
     std::list<Slot> lru_;  // most recently used first
-    std::unordered_map<std::string, std::list<Slot>::iterator> map_;
+    std::unordered_map<TextureKey, std::list<Slot>::iterator, TextureKeyHash> map_;
     size_t budget_;
     size_t bytes_ = 0;
     // Destroys the entry and forgets it.

@@ -197,4 +197,60 @@ TEST_F(TextPainterTest, APlainLabelHasTheGlyphsOfTheFontOpenedAtItsSize) {
     }
 }
 
+// A label is found again under everything its pixels depend on and only that: its text, fonts,
+// weight, markup, alignment, wrap width, RGB, its size to 6 places and its scale to 4; alpha is
+// left to the draw, and a wrap width counts only for a label that wraps.
+TEST_F(TextPainterTest, ALabelIsFoundAgainExactlyWhenItsPixelsWouldBeTheSame) {
+    frontend::TextureCache cache(64 << 20);
+    frontend::TextPainter painter(renderer, assets, cache);
+    const Case base{"base", kLatin, kHindi, "Word", 0.5f, false, false, 0};
+    const float scale = 73.11f;  // 37 pixels
+    const auto* first = painter.Render(*Label(base), scale);
+    ASSERT_NE(first, nullptr);
+    using Change = void (*)(engine::Text&, float&, int&);
+    const struct {
+        const char* name;
+        Change change;
+        bool same;
+    } cases[] = {
+        {"nothing", [](engine::Text&, float&, int&) {}, true},
+        {"scale past 4 places", [](engine::Text&, float& s, int&) { s += 3e-5f; }, true},
+        {"scale at the 4th place", [](engine::Text&, float& s, int&) { s += 1e-4f; }, false},
+        {"size past 6 places", [](engine::Text& l, float&, int&) { l.fontSize += 2e-7f; }, true},
+        {"size at the 6th place", [](engine::Text& l, float&, int&) { l.fontSize += 1e-6f; },
+         false},
+        {"alpha", [](engine::Text& l, float&, int&) { l.color.a = 0.5f; }, true},
+        {"red within a level", [](engine::Text& l, float&, int&) { l.color.r += 0.001f; }, true},
+        {"red by a level", [](engine::Text& l, float&, int&) { l.color.r += 1 / 255.f; }, false},
+        {"blue", [](engine::Text& l, float&, int&) { l.color.b = 1; }, false},
+        {"bold", [](engine::Text& l, float&, int&) { l.bold = true; }, false},
+        {"markup", [](engine::Text& l, float&, int&) { l.richText = true; }, false},
+        {"alignment", [](engine::Text& l, float&, int&) { l.align = engine::TextAlign::Left; },
+         false},
+        {"wrap width of a label that does not wrap", [](engine::Text&, float&, int& w) { w = 90; },
+         true},
+        {"wrapping", [](engine::Text& l, float&, int& w) { l.wrap = true, w = 90; }, false},
+        {"text", [](engine::Text& l, float&, int&) { l.text = "Wore"; }, false},
+        {"text longer", [](engine::Text& l, float&, int&) { l.text = "Word "; }, false},
+        {"fonts swapped", [](engine::Text& l, float&, int&) { std::swap(l.font, l.fallbackFont); },
+         false},
+        {"no fallback", [](engine::Text& l, float&, int&) { l.fallbackFont.clear(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = Label(base);
+        float s = scale;
+        int wrap = 0;
+        c.change(*label, s, wrap);
+        const size_t before = cache.size();
+        const auto* got = painter.Render(*label, s, wrap);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got == first, c.same);
+        EXPECT_EQ(cache.size(), before + (c.same ? 0 : 1));
+        // Asked again, the changed label is found, not made again.
+        EXPECT_EQ(painter.Render(*label, s, wrap), got);
+        EXPECT_EQ(cache.size(), before + (c.same ? 0 : 1));
+    }
+}
+
 }  // namespace
