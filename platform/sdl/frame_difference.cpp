@@ -239,6 +239,12 @@ FrameDifference::~FrameDifference() {
     if (layer_) SDL_DestroyTexture(layer_);
 }
 
+void FrameDifference::Rest() {
+    if (layer_) SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerOps_.clear();
+}
+
 const std::vector<SDL_Rect>& FrameDifference::Carry(std::vector<DrawOp>& ops,
                                                     const SDL_Rect& output) {
     changed_.clear();

@@ -94,6 +94,12 @@ public:
     const std::vector<SDL_Rect>& Carry(std::vector<DrawOp>& ops, const SDL_Rect& output);
     // The next frame draws the whole output.
     void Invalidate() { invalid_ = true; }
+    // The output is to stay as it is for a while: the layer that holds the first operations
+    // drawn (a window's worth of pixels) is let go, and made again once a change runs over an
+    // unchanged start two frames running. What the frames show does not change.
+    void Rest();
+    // Whether such a layer is held.
+    bool layered() const { return layer_ != nullptr; }
     bool retained() const { return retained_; }
 
 private:

@@ -25,6 +25,12 @@ double FramePacer::ShowAt(double drawn, bool showsSomething) {
     return showsSomething ? delay : drawn;
 }
 
+RestPlan PlanRest(double idle, bool holding) {
+    // A rest that ends by then (a timer comes due) lets nothing go: a frame follows it.
+    if (!holding || !(idle > kReleaseAfterRest)) return {idle, false};
+    return {kReleaseAfterRest, true};
+}
+
 void SleepPrecisely(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }

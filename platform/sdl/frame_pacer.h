@@ -36,6 +36,17 @@ private:
     double showDelay_ = 0;  // the delay after its start at which the last frame was shown
 };
 
+// How the loop rests for `idle` seconds (infinity: until an event or posted work wakes it). A
+// still window holds more than it needs to show what it shows (what speeds the next frame's
+// drawing, the heap's freed pages); once the loop has rested kReleaseAfterRest seconds with
+// such things held since the last frame that drew (`holding`), it lets them go and rests on.
+struct RestPlan {
+    double firstWait;  // seconds to sleep first
+    bool release;      // if that sleep ends unwoken: let go, then sleep the rest of `idle`
+};
+inline constexpr double kReleaseAfterRest = 1.0;
+RestPlan PlanRest(double idle, bool holding);
+
 // Sleeps the calling thread for `seconds` (nothing when it is not positive), to within the
 // system's timer slack rather than to a whole millisecond.
 void SleepPrecisely(double seconds);

@@ -16,6 +16,7 @@
 
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
+#include "platform/os/freed_memory.h"
 #include "platform/sdl/assets.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/frame_stats.h"
@@ -64,6 +65,7 @@ struct FrontEnd::Impl {
     // WebGL, whose software picture has the canvas's size in CSS pixels).
     bool highDpi = true;
     Uint32 wakeEvent = 0;  // pushed by World::Post to end the event wait
+    bool holding = false;  // a frame drew since the loop last let go at rest (PlanRest)
     Uint64 openedAt = 0;
 
     ~Impl();
@@ -544,6 +546,7 @@ bool FrontEnd::Impl::DrawFrame(engine::World& world, Uint64 frameStart,
     Uint64 stepped = SDL_GetPerformanceCounter();
     UpdateCursor(world);
     const std::vector<SDL_Rect>& changed = scene->Render(world);
+    if (!scene->retained() || !changed.empty()) holding = true;
     if (scene->retained() && !changed.empty()) SDL_RenderFlush(renderer);  // the pixels drawn
     const Uint64 drawn = SDL_GetPerformanceCounter();
     Uint64 shown = drawn;  // when the present began
@@ -594,14 +597,24 @@ bool FrontEnd::Impl::RestUntilWoken(engine::World& world, double& slept) {
     double idle = world.paused() ? INFINITY : world.IdleSeconds();
     if (idle <= 0) return true;
     SDL_Event event;
-    bool woke = false;
-    if (std::isinf(idle)) {
-        Uint64 before = SDL_GetPerformanceCounter();
-        woke = SDL_WaitEvent(&event) != 0;
-        slept = Seconds(before, SDL_GetPerformanceCounter());
-    } else {
-        slept = idle;
-        woke = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(idle * 1000))) != 0;
+    const auto wait = [&](double seconds) {
+        if (std::isinf(seconds)) {
+            Uint64 before = SDL_GetPerformanceCounter();
+            const bool woke = SDL_WaitEvent(&event) != 0;
+            slept += Seconds(before, SDL_GetPerformanceCounter());
+            return woke;
+        }
+        slept += seconds;
+        return SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(seconds * 1000))) != 0;
+    };
+    // A rest that lasts gives back what the still window does not need (PlanRest).
+    const RestPlan plan = PlanRest(idle, holding);
+    bool woke = wait(plan.firstWait);
+    if (!woke && plan.release) {
+        scene->Rest();
+        os::ReturnFreedMemory();
+        holding = false;
+        woke = wait(idle - plan.firstWait);
     }
     return woke ? Handle(event, world) : true;
 }

@@ -65,6 +65,11 @@ public:
     const std::vector<SDL_Rect>& Render(const engine::World& world);
     // The next render draws the whole output (its pixels were lost, or shown elsewhere).
     void Invalidate() { frame_.Invalidate(); }
+    // The output is to show the same pixels for a while: what is held only to draw the next
+    // changes sooner is let go (FrameDifference::Rest).
+    void Rest() { frame_.Rest(); }
+    // Whether a layer of the frame difference is held (for tests and measuring).
+    bool layered() const { return frame_.layered(); }
     // The large art of the first frame is read from and kept in `folder` between runs
     // (SpritePainter::KeepStartRasters).
     void KeepStartRasters(const std::string& folder) { sprites_.KeepStartRasters(folder); }

@@ -1,8 +1,10 @@
-// The window's run-time renderer choice, its frame-time log's percentiles and its frame pacing.
+// The window's run-time renderer choice, its frame-time log's percentiles, its frame pacing and
+// how its loop rests.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -191,6 +193,37 @@ TEST(FramePacer, ShowsFramesThatDrawForDifferentTimesAtOneDelay) {
         last = delay;
     }
     EXPECT_DOUBLE_EQ(last, steady);
+}
+
+// A rest lets go of what the still window holds only once it has lasted kReleaseAfterRest, and
+// only when a frame drew since the last time: a rest that a timer ends sooner (or exactly then,
+// when the next frame comes) sleeps through at once, and nothing drawn means nothing to let go.
+TEST(RestPlan, LetsGoOnlyOfWhatAFrameLeftAndOnlyOnceTheRestHasLasted) {
+    using frontend::kReleaseAfterRest;
+    const double kUntilWoken = INFINITY;
+    struct Case {
+        double idle;
+        bool holding;
+        double firstWait;
+        bool release;
+    } cases[] = {
+        {kUntilWoken, true, kReleaseAfterRest, true},
+        {4.35, true, kReleaseAfterRest, true},
+        {kReleaseAfterRest, true, kReleaseAfterRest, false},
+        {0.4, true, 0.4, false},
+        {kUntilWoken, false, kUntilWoken, false},
+        {4.35, false, 4.35, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "idle " << c.idle << ", holding " << c.holding);
+        const frontend::RestPlan plan = frontend::PlanRest(c.idle, c.holding);
+        EXPECT_EQ(plan.firstWait, c.firstWait);
+        EXPECT_EQ(plan.release, c.release);
+        // The whole rest is as long as before, split or not.
+        if (plan.release) {
+            EXPECT_GT(c.idle - plan.firstWait, 0);
+        }
+    }
 }
 
 }  // namespace

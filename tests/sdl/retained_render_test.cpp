@@ -336,6 +336,51 @@ TEST_F(RetainedRenderTest, ATurnedOpaquePictureHidesWhatIsUnderIt) {
     }
 }
 
+// Art turning under a popup keeps the screen under it drawn in a layer; letting that go while
+// the window rests (SceneRenderer::Rest) changes no pixel of any frame before or after it: a
+// still frame still draws nothing, the next turn redraws only around the ray, and the layer is
+// made again once the turning runs on.
+TEST_F(RetainedRenderTest, LettingTheLayerGoAtRestChangesNoPixel) {
+    engine::GameObject* ray = nullptr;
+    LoadScene("Scene", [&](engine::World& w) {
+        AddImage(
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
+            "art/bg_dawn.svg", Color::White());
+        AddImage(Place(w.Create("Tile"), {-200, 500}, {200, 200}), "art/tile.svg", Color::White());
+        AddImage(Place(w.Create("Shade"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
+                 "", {0, 0, 0, 0.6f});
+        ray = &Place(w.Create("Ray"), {0, 40}, {1150, 1150});
+        AddImage(*ray, "art/ray.svg", Color::White());
+        auto& panel = Place(w.Create("Panel"), {0, 0}, {800, 700});
+        AddImage(panel, "art/panel.svg", Color::White());
+        AddImage(Place(panel.AddChild("Star"), {0, 50}, {230, 230}), "art/star.svg",
+                 Color::White());
+    });
+    ASSERT_FALSE(Render().empty());
+    const auto turn = [&] {
+        ray->localRotationZ += 2.3f;
+        world->Step(kFrame);
+        return Render();
+    };
+    // Rests with and without a layer held, and one right after the layer was made again.
+    for (int rest = 0; rest < 3; ++rest) {
+        SCOPED_TRACE("rest " + std::to_string(rest));
+        for (int frame = 0; frame < 3; ++frame) {
+            const std::vector<SDL_Rect> changed = turn();
+            ASSERT_TRUE(ShowsTheWholeFrame()) << "frame " << frame;
+            EXPECT_GT(Area(changed), 0);
+            EXPECT_LT(Area(changed), static_cast<long>(kWidth) * kHeight / 2) << "frame " << frame;
+        }
+        EXPECT_TRUE(scene_->layered()) << "the screen under the turning ray is kept";
+        scene_->Rest();
+        if (rest == 1) scene_->Rest();  // twice in a row: nothing more to let go
+        EXPECT_FALSE(scene_->layered());
+        world->Step(kFrame);
+        EXPECT_TRUE(Render().empty()) << "a still frame after the rest draws nothing";
+        EXPECT_TRUE(ShowsTheWholeFrame());
+    }
+}
+
 // A picture drawn stretched (its size animating) is drawn in one piece, with what changes over it,
 // but only its own rectangle grows to hold it: a small change far from it stays a small rectangle
 // of its own.
