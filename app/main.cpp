@@ -45,6 +45,7 @@
 #include "platform/os/stop_signals.h"
 #include "platform/sdl/front_end.h"
 #include "platform/sdl/video_start.h"
+#include "record/user_record.h"
 #include "services/ads.h"
 #if defined(__EMSCRIPTEN__)
 #include "platform/web/synced_pref_store.h"
@@ -376,6 +377,21 @@ void ApplySettings(const tilemoor::Settings& settings) {
     tilemoor::Ads::rewardedUnitId = settings.ads.rewardedUnitId;
 }
 
+// What a record made in this run starts with: on the desktop, a window's new player's first-run
+// values, so that the first scene finds the record created and commits nothing. A headless run's
+// script may set values before its first scene, and a page copies its record into the browser's
+// storage only with a commit made through it: there the record is made empty, and the first
+// scene creates it.
+std::vector<engine::PrefWrite> NewRecordValues(const Options& options) {
+#if defined(__EMSCRIPTEN__)
+    (void)options;
+    return {};
+#else
+    if (options.headless) return {};
+    return tilemoor::UserRecord::FirstRunValues();
+#endif
+}
+
 // Work run on a thread of its own where the build has threads (else at once, when made); Wait
 // and the destructor return once it has ended.
 class BackgroundWork {
@@ -486,7 +502,7 @@ int main(int argc, char** argv) {
     // window takes them before it makes its first scene; everything else opens them here.
     std::unique_ptr<os::SqlitePrefStore> store;
     auto openRecord = [&] {
-        store = os::SqlitePrefStore::Open(folder.path);
+        store = os::SqlitePrefStore::Open(folder.path, NewRecordValues(options));
         OpenReportFiles(folder, reports);
     };
 #if defined(__EMSCRIPTEN__)

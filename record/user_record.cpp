@@ -11,19 +11,23 @@ namespace tilemoor {
 
 using engine::Prefs;
 
+std::vector<engine::PrefWrite> UserRecord::FirstRunValues() {
+    return {{DB_NAME, 1},
+            {MUSIC, 0},
+            {VIBRATE, 0},
+            {STAR, 5},
+            {WORD_COUNT_ENGLISH, 0},
+            {WORD_COUNT_HINDI, 0},
+            {LANG, 0},
+            {TUTO, 0},
+            {L_SEL, 0},
+            {BEST, 0},
+            {BG, 0}};
+}
+
 void UserRecord::CreateDataBase() {
     if (Prefs::GetInt(DB_NAME) != 0) return;
-    Prefs::SetInts({{DB_NAME, 1},
-                    {MUSIC, 0},
-                    {VIBRATE, 0},
-                    {STAR, 5},
-                    {WORD_COUNT_ENGLISH, 0},
-                    {WORD_COUNT_HINDI, 0},
-                    {LANG, 0},
-                    {TUTO, 0},
-                    {L_SEL, 0},
-                    {BEST, 0},
-                    {BG, 0}});
+    Prefs::SetInts(FirstRunValues());
 }
 
 int32_t UserRecord::Plus(int64_t a, int64_t b) {

@@ -10,8 +10,10 @@
 // count arithmetic saturates at the 32-bit limits, and a negative stored count reads as 0.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/object.h"
+#include "platform/engine/prefs.h"
 
 namespace tilemoor {
 
@@ -30,6 +32,9 @@ public:
     static constexpr const char* BEST = "BEST";
     static constexpr const char* BG = "BG";
 
+    // The first-run values, the creation mark among them: what a new record starts with (the
+    // desktop's store makes a new record file with them, in its first commit).
+    static std::vector<engine::PrefWrite> FirstRunValues();
     // Writes the first-run values, all in one commit, unless the creation mark is set.
     static void CreateDataBase();
 

@@ -1,6 +1,10 @@
 #include "platform/os/sqlite_pref_store.h"
 
 #include <sqlite3.h>
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -22,18 +26,47 @@ namespace {
 constexpr int kSchemaVersion = 1;
 
 constexpr const char* kCreateSchema =
-    "BEGIN;"
     "CREATE TABLE prefs("
     "  key TEXT PRIMARY KEY NOT NULL,"
     "  value INTEGER NOT NULL"
     "    CHECK (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"
     ") WITHOUT ROWID;"
-    "PRAGMA user_version = 1;"  // kSchemaVersion
-    "COMMIT;";
+    "PRAGMA user_version = 1;";  // kSchemaVersion
 
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+// The name a new record is made under before it is renamed into place.
+constexpr const char* kMakingSuffix = ".new";
+
+// Steps the prepared upsert once for one value; returns SQLite's result code.
+int StepUpsert(sqlite3_stmt* upsert, const std::string& key, int32_t value) {
+    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert, 2, value);
+    int rc = sqlite3_step(upsert);
+    sqlite3_reset(upsert);
+    sqlite3_clear_bindings(upsert);
+    return rc;
+}
+
+// Writes the schema and a new record's values (a later write of a key wins) in one
+// transaction; SQLite's result code. A failed transaction is left open: closing the connection
+// rolls it back, and the connection's error text still says why.
+int CreateRecord(sqlite3* db, const std::vector<engine::PrefWrite>& values) {
+    int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr);
+    sqlite3_stmt* upsert = nullptr;
+    if (rc == SQLITE_OK && !values.empty())
+        rc = sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr);
+    for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+        rc = StepUpsert(upsert, values[i].key, values[i].value);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(upsert);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return rc;
+}
 
 // How an attempt to open the database ended. ReadOnly: its values were read, and nothing may be
 // written to it (a read-only file, or the record of a newer game).
@@ -368,7 +401,8 @@ bool ReadOwnTable(Attempt& attempt, const Schema& schema) {
 
 // Sets the database up for writes: WAL, full syncs, the schema of a fresh file, unreadable rows
 // set aside, the write statement; false with the attempt abandoned.
-bool SetUpForWrites(const std::filesystem::path& file, Attempt& attempt, bool fresh) {
+bool SetUpForWrites(const std::filesystem::path& file, Attempt& attempt, bool fresh,
+                    const std::vector<engine::PrefWrite>& newRecord) {
     std::string mode;
     int rc = QueryFirst(attempt.db, "PRAGMA journal_mode = WAL", &mode);
     if (rc != SQLITE_OK) {
@@ -385,11 +419,13 @@ bool SetUpForWrites(const std::filesystem::path& file, Attempt& attempt, bool fr
         return false;
     }
     if (fresh) {
-        rc = sqlite3_exec(attempt.db, kCreateSchema, nullptr, nullptr, nullptr);
+        rc = CreateRecord(attempt.db, newRecord);
         if (rc != SQLITE_OK) {
             AbandonWith(attempt, rc, "creating the schema");
             return false;
         }
+        for (const engine::PrefWrite& w : newRecord)
+            attempt.values.insert_or_assign(w.key, w.value);
     }
     if (!attempt.unreadable.empty()) {
         std::string error = SetAsideUnreadable(attempt.db);
@@ -407,9 +443,10 @@ bool SetUpForWrites(const std::filesystem::path& file, Attempt& attempt, bool fr
 }
 
 // Opens the database file and checks it before anything is written to it: quick_check first,
-// then the schema (an empty file becomes a fresh store; a newer game's record is only read), then
-// WAL and synchronous=FULL, then unreadable rows are set aside.
-void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
+// then the schema (an empty file becomes a fresh store with `newRecord`'s values; a newer game's
+// record is only read), then WAL and synchronous=FULL, then unreadable rows are set aside.
+void TryOpen(const std::filesystem::path& file, Attempt& attempt,
+             const std::vector<engine::PrefWrite>& newRecord) {
     if (!OpenForWriting(file, attempt) || !PassesQuickCheck(attempt)) return;
     Schema schema;
     if (int rc = ReadSchema(attempt.db, &schema); rc != SQLITE_OK)
@@ -417,9 +454,85 @@ void TryOpen(const std::filesystem::path& file, Attempt& attempt) {
     if (IsNewer(schema.version)) return ReadNewer(attempt, schema);
     const bool fresh = schema.Fresh();
     if (!fresh && !ReadOwnTable(attempt, schema)) return;
-    if (!SetUpForWrites(file, attempt, fresh)) return;
+    if (!SetUpForWrites(file, attempt, fresh, newRecord)) return;
     attempt.outcome = Outcome::Opened;
     attempt.problem = engine::SaveProblem::None;
+}
+
+// Makes the data to the file at `path` (a folder too) reach the disk; false when it cannot
+// be made sure of.
+bool SyncToDisk(const std::filesystem::path& path, bool folder) {
+#if defined(__unix__) || defined(__APPLE__)
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+#else
+    (void)path, (void)folder;
+    return true;
+#endif
+}
+
+// Renames `from` to `to` unless something is at `to` already; false (nothing moved) otherwise.
+bool RenameIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;  // taken, or the folder refuses it
+#endif
+    // Where the file system cannot refuse to replace, the data folder's lock keeps others out.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(to, ec).type() != std::filesystem::file_type::not_found)
+        return false;
+    std::filesystem::rename(from, to, ec);
+    return !ec;
+}
+
+// Removes a record being made, with SQLite's companion files of it.
+void RemoveMaking(const std::filesystem::path& making) {
+    std::error_code ec;
+    for (const char* companion : {"", "-journal", "-wal", "-shm"}) {
+        std::filesystem::path path = making;
+        path += companion;
+        std::filesystem::remove(path, ec);
+    }
+}
+
+// Makes a new record at `file`, where nothing is, whole: the schema and `values` are written
+// under a temporary name without waiting on the disk, the file goes to the disk once, is renamed
+// into place (never over a file) and the folder is synced, so the name holds the whole record or
+// nothing. The file is in WAL mode already, so opening it writes nothing. False, with nothing left
+// behind, when a step fails: opening the name then finds what the folder allows, and says so.
+bool MakeWholeRecord(const std::filesystem::path& file,
+                     const std::vector<engine::PrefWrite>& values) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found)
+        return false;  // something is there, or the folder cannot be read
+    std::filesystem::path making = file;
+    making += kMakingSuffix;
+    RemoveMaking(making);  // what a start that ended while making one left
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(making.string().c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::string mode;
+    // One connection, no syncs: the file is synced whole below, before it is the record.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA synchronous = OFF", nullptr,
+                          nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = QueryFirst(db, "PRAGMA journal_mode = WAL", &mode);
+    if (rc == SQLITE_OK && mode == "wal") rc = CreateRecord(db, values);
+    const bool created = rc == SQLITE_OK && mode == "wal";
+    // Closing the last connection moves the log's pages into the file and removes the log.
+    const bool closed = sqlite3_close(db) == SQLITE_OK;
+    std::filesystem::path log = making;
+    log += "-wal";
+    const bool whole = created && closed && !std::filesystem::exists(log, ec) && !ec;
+    if (!whole || !SyncToDisk(making, false) || !RenameIntoPlace(making, file)) {
+        RemoveMaking(making);
+        return false;
+    }
+    SyncToDisk(file.parent_path(), true);
+    return true;
 }
 
 // "20250131-142501", local time, for the name of a moved-aside file.
@@ -466,7 +579,8 @@ std::filesystem::path MoveAside(const std::filesystem::path& file, std::string* 
 
 }  // namespace
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::path& dataDir) {
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(
+    const std::filesystem::path& dataDir, const std::vector<engine::PrefWrite>& newRecord) {
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
     const char* memoryOnly = "; preferences are kept in memory only for this run";
     std::string error;
@@ -480,7 +594,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
     const std::string path = store->file_.string();
 
     Attempt attempt;
-    TryOpen(store->file_, attempt);
+    MakeWholeRecord(store->file_, newRecord);
+    TryOpen(store->file_, attempt, newRecord);
     std::error_code ec;
     if (attempt.outcome == Outcome::Unavailable && attempt.tryReadOnly &&
         std::filesystem::is_regular_file(store->file_, ec)) {
@@ -507,7 +622,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
                            "); moved it to " + moved.string() + " and started a fresh store");
         store->damagedSetAside_ = moved;
         attempt = Attempt();
-        TryOpen(store->file_, attempt);
+        MakeWholeRecord(store->file_, newRecord);
+        TryOpen(store->file_, attempt, newRecord);
     }
     if (!attempt.unreadable.empty()) {
         std::string keys;
@@ -567,7 +683,7 @@ bool SqlitePrefStore::MakeFileAgain() {
     std::string error;
     Attempt attempt;
     if (EnsureDirectory(file_.parent_path(), &error)) {
-        TryOpen(file_, attempt);
+        TryOpen(file_, attempt, {});  // every value of the run is owed to it
         if (attempt.outcome != Outcome::Opened) error = attempt.reason;
     }
     if (attempt.outcome != Outcome::Opened) {
@@ -593,15 +709,6 @@ bool SqlitePrefStore::MakeFileAgain() {
     return true;
 }
 
-int SqlitePrefStore::Upsert(const std::string& key, int32_t value) {
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(upsert_, 2, value);
-    int rc = sqlite3_step(upsert_);
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    return rc;
-}
-
 void SqlitePrefStore::SetInt(const std::string& key, int32_t value) { SetInts({{key, value}}); }
 
 void SqlitePrefStore::SetInts(const std::vector<engine::PrefWrite>& writes) {
@@ -620,7 +727,7 @@ void SqlitePrefStore::SetInts(const std::vector<engine::PrefWrite>& writes) {
             keys.push_back(w.key);
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (size_t i = 0; rc == SQLITE_OK && i < keys.size(); ++i) {
-        rc = Upsert(keys[i], values_.at(keys[i]));
+        rc = StepUpsert(upsert_, keys[i], values_.at(keys[i]));
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);

@@ -8,6 +8,10 @@
 // a power cut or system crash right after the write returns; the cost is one fsync per commit,
 // which the game's one or two commits per solved word easily afford.
 //
+// A record the store makes starts with the caller's first values, in the same commit as its
+// schema; a missing file is made whole under a temporary name and renamed into place, with one
+// sync of the file and one of its folder (the record's name never holds half a record).
+//
 // A database that is damaged (not a database, failing quick_check, or a schema this store did not
 // write) is moved aside to "<file>.damaged-<local time>" with an error line naming both paths,
 // and a fresh store is started in its place; it is never overwritten. Single rows that cannot be
@@ -36,6 +40,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/prefs.h"
 
@@ -50,7 +55,12 @@ public:
 
     // Opens (creating when missing) the store in `dataDir`, creating the folder too. Always
     // returns a usable store; see the class comment for what happens on damage or failure.
-    static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& dataDir);
+    // A record the store makes (none was there, an empty file, or a damaged one set aside)
+    // starts with `newRecord`'s values, committed with its schema as one whole: a missing file
+    // is made under a temporary name, synced once and renamed into place, so the record's name
+    // never holds a record without them.
+    static std::unique_ptr<SqlitePrefStore> Open(
+        const std::filesystem::path& dataDir, const std::vector<engine::PrefWrite>& newRecord = {});
 
     ~SqlitePrefStore() override;
     SqlitePrefStore(const SqlitePrefStore&) = delete;
@@ -82,8 +92,6 @@ private:
     // Opens a fresh file (and folder) in the removed one's place and owes it every value in
     // memory; false, with Health saying so, when it cannot be made.
     bool MakeFileAgain();
-    // Steps the prepared upsert once; returns SQLite's result code.
-    int Upsert(const std::string& key, int32_t value);
 
     std::filesystem::path file_;
     std::filesystem::path damagedSetAside_;

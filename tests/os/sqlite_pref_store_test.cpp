@@ -458,6 +458,92 @@ TEST(SqlitePrefStore, ARecordOnAFullDiskAtStartNamesTheFullDisk) {
     EXPECT_EQ(log.Errors()[0].find("read-only"), std::string::npos) << log.Errors()[0];
 }
 
+// The journal mode a database file is in, read with plain SQLite without writing to it.
+std::string JournalModeOf(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    std::string mode = "unopened";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return mode;
+}
+
+// A record the store makes starts with the new record's values, committed with its schema,
+// wherever it makes one: no file, an empty file, a damaged file set aside, and after a start
+// that ended while making one. Nothing of the making is left beside it, the file is already in
+// WAL mode, and the store writes on.
+TEST(SqlitePrefStore, ANewRecordStartsWholeWithItsFirstValues) {
+    const std::vector<engine::PrefWrite> first = {
+        {"WORD", 1}, {"STAR", 5}, {"BEST", 0}, {"STAR", 6}};
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& dir)> before;
+        size_t errors;  // lines the opening says
+    };
+    const Case cases[] = {
+        {"no file", [](const std::filesystem::path&) {}, 0},
+        {"an empty file",
+         [](const std::filesystem::path& dir) {
+             ostest::WriteFile(dir / SqlitePrefStore::kFileName, "");
+         },
+         0},
+        {"a damaged file",
+         [](const std::filesystem::path& dir) {
+             ostest::WriteFile(dir / SqlitePrefStore::kFileName, std::string(8192, 'x'));
+         },
+         1},
+        {"what a start left that ended while making one",
+         [](const std::filesystem::path& dir) {
+             ostest::WriteFile(dir / "prefs.sqlite3.new", std::string(8192, 'x'));
+             ostest::WriteFile(dir / "prefs.sqlite3.new-journal", "half a journal");
+             ostest::WriteFile(dir / "prefs.sqlite3.new-wal", "half a log");
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.before(dir.path());
+        LogCapture log;
+        auto store = SqlitePrefStore::Open(dir.path(), first);
+        ASSERT_TRUE(store->Persistent());
+        EXPECT_EQ(log.Errors().size(), c.errors);
+        const std::string file = store->File().string();
+        EXPECT_EQ(store->GetInt("STAR"), 6) << "the later write of a key wins";
+        EXPECT_EQ(store->GetInt("WORD"), 1);
+        EXPECT_TRUE(store->HasKey("BEST"));
+        EXPECT_EQ(RunProbe({"read", file, "STAR"}), "6\n");
+        EXPECT_EQ(RunProbe({"read", file, "WORD"}), "1\n");
+        EXPECT_EQ(RunProbe({"read", file, "BEST"}), "0\n");
+        EXPECT_EQ(JournalModeOf(file), "wal");
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos)
+                << entry.path();
+        store->SetInt("STAR", 7);
+        EXPECT_EQ(RunProbe({"read", file, "STAR"}), "7\n");
+        EXPECT_EQ(store->Health().problem, engine::SaveProblem::None);
+    }
+}
+
+// A record that exists keeps its own values: the first values are only for a record the store
+// makes.
+TEST(SqlitePrefStore, AnExistingRecordIsNotGivenTheFirstValues) {
+    TempDir dir;
+    SqlitePrefStore::Open(dir.path())->SetInts({{"STAR", 40}, {"LANG", 1}});
+    LogCapture log;
+    auto store = SqlitePrefStore::Open(dir.path(), {{"WORD", 1}, {"STAR", 5}, {"LANG", 0}});
+    EXPECT_EQ(store->GetInt("STAR"), 40);
+    EXPECT_EQ(store->GetInt("LANG"), 1);
+    EXPECT_FALSE(store->HasKey("WORD"));
+    EXPECT_EQ(RunProbe({"read", store->File().string(), "WORD"}), "missing\n");
+    EXPECT_TRUE(log.Errors().empty());
+}
+
 TEST(SqlitePrefStore, EmptyFileIsAFreshStoreNotDamage) {
     TempDir dir;
     ostest::WriteFile(dir.path() / SqlitePrefStore::kFileName, "");
