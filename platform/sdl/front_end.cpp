@@ -84,10 +84,13 @@ struct FrontEnd::Impl {
     bool HandleWindowKey(const SDL_Keysym& key, bool& running);
     // Focus keys (Tab, arrows, Enter, Space); true when the key was one of them.
     static bool HandleFocusKey(const SDL_KeyboardEvent& key, engine::World& world);
-    // The hand over a pressable button, the arrow elsewhere.
+    // The hand over a pressable button, the arrow elsewhere. Both are made when the pointer
+    // first needs the hand: reading the cursor theme takes more than half a millisecond that the
+    // window's first frame does not wait for.
     void UpdateCursor(const engine::World& world);
     SDL_Cursor* handCursor = nullptr;
     SDL_Cursor* arrowCursor = nullptr;
+    bool cursorsMade = false;
     bool handShown = false;
     // Notes the window's rectangle while it is in its normal state.
     void RememberNormal();
@@ -187,6 +190,11 @@ void FrontEnd::Impl::UpdateCursor(const engine::World& world) {
     const bool hand = world.HoveredButton() != nullptr;
     if (hand == handShown) return;
     handShown = hand;
+    if (!cursorsMade) {
+        cursorsMade = true;
+        handCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+        arrowCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    }
     SDL_Cursor* cursor = hand ? handCursor : arrowCursor;
     if (cursor) SDL_SetCursor(cursor);
 }
@@ -238,8 +246,6 @@ bool FrontEnd::Impl::OpenWindow() {
               y == SDL_WINDOWPOS_CENTERED ? WindowPlacement::kUnplaced : y, width, height};
     RememberNormal();
     SetIcon();
-    handCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-    arrowCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     return true;
 }
 
