@@ -413,11 +413,17 @@ const SpritePainter::Turning* SpritePainter::Turn(const void* who, const std::st
     if (slot.uprightKey != uprightKey || !slot.upright) {
         slot.Free();
         slot.uprightKey = uprightKey;
-        SDL_Surface* raster = makeUpright();
-        if (raster && raster->format->BytesPerPixel == 4 && raster->format->Amask)
-            slot.upright = std::make_unique<TurnableRaster>(*raster);
-        SDL_FreeSurface(raster);
-        if (!slot.upright) return nullptr;
+        std::weak_ptr<const TurnableRaster>& shared = uprights_[uprightKey];
+        slot.upright = shared.lock();
+        if (!slot.upright) {
+            SDL_Surface* raster = makeUpright();
+            if (raster && raster->format->BytesPerPixel == 4 && raster->format->Amask)
+                slot.upright = std::make_shared<const TurnableRaster>(*raster);
+            SDL_FreeSurface(raster);
+            if (!slot.upright) return nullptr;
+            shared = slot.upright;
+            std::erase_if(uprights_, [](const auto& entry) { return entry.second.expired(); });
+        }
     }
     // One streaming texture per slot, big enough for the visible part at any angle, cleared
     // when made; each turn clears what the last one drew.

@@ -143,9 +143,9 @@ private:
     };
     std::vector<Kept> kept_;  // rasters of the first frame, to be written after it
     struct TurnedSlot {
-        std::string uprightKey;                   // sprite and size of `upright`
-        std::unique_ptr<TurnableRaster> upright;  // the picture rasterised upright
-        SDL_Texture* texture = nullptr;           // streaming; the turned part is at its top left
+        std::string uprightKey;                         // sprite and size of `upright`
+        std::shared_ptr<const TurnableRaster> upright;  // the picture rasterised upright
+        SDL_Texture* texture = nullptr;  // streaming; the turned part is at its top left
         int textureWidth = 0;
         int textureHeight = 0;
         std::string key;  // sprite, size, angle and part of the texture's pixels
@@ -154,6 +154,9 @@ private:
         void Free();
     };
     std::unordered_map<const void*, TurnedSlot> turned_;
+    // The upright rasters the slots hold, by sprite and size (or texture and stamp): slots
+    // turning the same picture (a row of tiles) share one, rasterised once.
+    std::unordered_map<std::string, std::weak_ptr<const TurnableRaster>> uprights_;
 };
 
 // The size from which a raster is large: it is made in bands (RasterBands), and during the start
