@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -96,7 +96,11 @@ int64_t FixedStep(float value, int decimals) {
     // prints apart, -0 from 0, and values too large for any integer type.
     static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     const double scaled = static_cast<double>(value) * kScale[std::clamp(decimals, 0, 9)];
-    return std::bit_cast<int64_t>(std::nearbyint(scaled));
+    const double rounded = std::nearbyint(scaled);
+    int64_t bits;  // the web build's standard library has no std::bit_cast
+    static_assert(sizeof bits == sizeof rounded);
+    std::memcpy(&bits, &rounded, sizeof bits);
+    return bits;
 }
 
 TextureCache::~TextureCache() {
