@@ -413,16 +413,18 @@ const SpritePainter::Turning* SpritePainter::Turn(const void* who, const std::st
     if (slot.uprightKey != uprightKey || !slot.upright) {
         slot.Free();
         slot.uprightKey = uprightKey;
-        std::weak_ptr<const TurnableRaster>& shared = uprights_[uprightKey];
-        slot.upright = shared.lock();
-        if (!slot.upright) {
+        KeptUpright& kept = uprights_[uprightKey];
+        if (!kept.raster) {
             SDL_Surface* raster = makeUpright();
+            ++uprightsMade_;
             if (raster && raster->format->BytesPerPixel == 4 && raster->format->Amask)
-                slot.upright = std::make_shared<const TurnableRaster>(*raster);
+                kept.raster = std::make_shared<const TurnableRaster>(*raster);
             SDL_FreeSurface(raster);
-            if (!slot.upright) return nullptr;
-            shared = slot.upright;
-            std::erase_if(uprights_, [](const auto& entry) { return entry.second.expired(); });
+        }
+        slot.upright = kept.raster;
+        if (!slot.upright) {
+            uprights_.erase(uprightKey);
+            return nullptr;
         }
     }
     // One streaming texture per slot, big enough for the visible part at any angle, cleared
@@ -487,6 +489,23 @@ void SpritePainter::EndFrame() {
             it->second.Free();
             it = turned_.erase(it);
         }
+    }
+    ++uprightFrame_;
+    size_t unused = 0;
+    for (auto& [key, kept] : uprights_) {
+        if (kept.raster.use_count() > 1)
+            kept.lastUse = uprightFrame_;
+        else
+            unused += kept.Bytes();
+    }
+    while (unused > kKeptUprightBytes) {
+        auto oldest = uprights_.end();
+        for (auto it = uprights_.begin(); it != uprights_.end(); ++it)
+            if (it->second.raster.use_count() == 1 &&
+                (oldest == uprights_.end() || it->second.lastUse < oldest->second.lastUse))
+                oldest = it;
+        unused -= oldest->second.Bytes();
+        uprights_.erase(oldest);
     }
 }
 

@@ -42,8 +42,9 @@ public:
     bool PlaceTurned(const std::string& sprite, int width, int height, float degrees,
                      engine::Vec2 centre, const SDL_Rect& visible, SDL_Rect& dst,
                      SDL_Rect* part = nullptr);
-    // The picture so placed, turned. It is rasterised upright once for its size and turned from
-    // that raster (TurnableRaster), only the part inside `visible` and not wholly inside one of
+    // The picture so placed, turned. It is rasterised upright once for its size, for every
+    // drawer turning it and for a while after (uprights_), and turned from that raster
+    // (TurnableRaster), only the part inside `visible` and not wholly inside one of
     // the `hidden` device rectangles (covered by opaque pictures drawn over it, so that what is
     // drawn there would not show); `dst` is as PlaceTurned says and the result's width and
     // height the part's size at the top left of its texture. Turning a kept raster costs a
@@ -89,6 +90,8 @@ public:
     const TextureCache::Entry* RoundedRect(int width, int height, int radius);
     // A 1 x 1 white texture for plain rectangles.
     SDL_Texture* White() const { return white_; }
+    // How many upright rasters of turned pictures and textures have been made.
+    long uprightsMade() const { return uprightsMade_; }
 
 private:
     struct Source {
@@ -154,9 +157,24 @@ private:
         void Free();
     };
     std::unordered_map<const void*, TurnedSlot> turned_;
-    // The upright rasters the slots hold, by sprite and size (or texture and stamp): slots
-    // turning the same picture (a row of tiles) share one, rasterised once.
-    std::unordered_map<std::string, std::weak_ptr<const TurnableRaster>> uprights_;
+    // The upright rasters of turned pictures by their slots' `uprightKey`: one serves every
+    // drawer turning the same picture at the same size, and it is kept after the last lets go of
+    // it, so that art that turns again (the letter buttons' flight on every word) is not
+    // rasterised again. Of those no slot holds, the least recently held go past
+    // kKeptUprightBytes.
+    struct KeptUpright {
+        std::shared_ptr<const TurnableRaster> raster;
+        uint64_t lastUse = 0;  // the last frame a slot held it
+        // About what it holds: four bytes a texel of its padded copy, at most.
+        size_t Bytes() const {
+            return 4 * static_cast<size_t>(raster->width() + 2) *
+                   static_cast<size_t>(raster->height() + 2);
+        }
+    };
+    static constexpr size_t kKeptUprightBytes = 1u << 20;
+    std::unordered_map<std::string, KeptUpright> uprights_;
+    uint64_t uprightFrame_ = 0;
+    long uprightsMade_ = 0;
 };
 
 // The size from which a raster is large: it is made in bands (RasterBands), and during the start

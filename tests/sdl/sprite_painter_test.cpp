@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,22 @@ std::string ReadArt(const std::string& name) {
     EXPECT_TRUE(frontend::Assets(kAssets).Read("art/" + name, bytes)) << name;
     return bytes;
 }
+
+// A sprite painter drawing through SDL's software renderer into a square surface of its own
+// (the painter and its cache go before the renderer, the renderer before the surface).
+struct SoftwarePainter {
+    explicit SoftwarePainter(int side)
+        : target(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32),
+                 SDL_FreeSurface),
+          renderer(target ? SDL_CreateSoftwareRenderer(target.get()) : nullptr,
+                   SDL_DestroyRenderer),
+          painter(renderer.get(), assets, cache) {}
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> target;
+    std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer;
+    frontend::Assets assets{kAssets};
+    frontend::TextureCache cache{64 << 20};
+    frontend::SpritePainter painter;
+};
 
 // How far a banded raster is from the single pass: pixels that differ in any way at all, pixels
 // that differ as drawn, and the largest difference as drawn, of 255, in alpha or in colour
@@ -278,14 +295,10 @@ TEST_F(FailingBands, ABandThatFailsFailsTheWholeRasterWithItsError) {
 TEST_F(FailingBands, APictureThatCannotBeRasterisedIsReportedOnceAndNotDrawn) {
     if (frontend::RasterBands(489, 870, frontend::UsableCores()) == 1)
         GTEST_SKIP() << "rasters are made in one pass on this machine";
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(renderer, nullptr);
+    SoftwarePainter drawing(8);
+    ASSERT_NE(drawing.renderer, nullptr);
     {
-        frontend::Assets assets(kAssets);
-        frontend::TextureCache cache(64 << 20);
-        frontend::SpritePainter painter(renderer, assets, cache);
+        frontend::SpritePainter& painter = drawing.painter;
         engine::Vec2 size;
         ASSERT_TRUE(painter.NaturalSize("art/bg_night.svg", size));  // read while memory lasts
         g_failing = true;
@@ -298,8 +311,6 @@ TEST_F(FailingBands, APictureThatCannotBeRasterisedIsReportedOnceAndNotDrawn) {
             << errors[0];
         EXPECT_NE(painter.Picture("art/bg_dawn.svg", 489, 870), nullptr);  // other art is drawn
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }
 
 // An SVG the rasteriser cannot size (not a document, none of a size or view box) is reported
@@ -536,6 +547,51 @@ TEST(SvgDocument, AGradientOfOneStopIsItsColour) {
                 << x << "," << y;
         }
         SDL_FreeSurface(s);
+    }
+}
+
+// Turned art is rasterised upright once for every drawer that turns it at one size, and kept
+// after the last lets go of it (the letter buttons' flight on every word finds it again), until
+// the upright rasters no drawer holds pass their budget, the least recently held going first.
+TEST(TurnedArt, OneUprightRasterServesEveryDrawerAndIsKeptWithinItsBudget) {
+    SoftwarePainter drawing(400);
+    ASSERT_NE(drawing.renderer, nullptr);
+    {
+        frontend::SpritePainter& painter = drawing.painter;
+        const SDL_Rect visible{0, 0, 400, 400};
+        int drawers[3];
+        // One frame in which `who` turns the tile at `side` pixels, by `degrees`.
+        auto turn = [&](const void* who, int side, float degrees) {
+            SDL_Rect dst;
+            const auto* turned = painter.Turned(who, "art/tile.svg", side, side, degrees,
+                                                {200, 200}, visible, {}, dst);
+            EXPECT_NE(turned, nullptr);
+            EXPECT_GT(dst.w, side);  // turned, its bounds are wider
+        };
+        turn(&drawers[0], 89, 30);
+        turn(&drawers[1], 89, -40);  // another drawer, the same picture and size
+        painter.EndFrame();
+        EXPECT_EQ(painter.uprightsMade(), 1);
+        painter.EndFrame();  // no drawer holds it now
+        turn(&drawers[2], 89, 12);
+        turn(&drawers[0], 93, 12);  // another size is another raster
+        painter.EndFrame();
+        EXPECT_EQ(painter.uprightsMade(), 2);
+        painter.EndFrame();
+        // Rasters no drawer holds pass the budget (about 1 MiB): the least recent go first.
+        for (int side = 100; side <= 250; side += 10) {
+            turn(&drawers[0], side, 20);
+            painter.EndFrame();
+        }
+        painter.EndFrame();
+        const long made = painter.uprightsMade();
+        EXPECT_EQ(made, 18);
+        turn(&drawers[1], 250, 5);  // the most recent is still kept
+        painter.EndFrame();
+        EXPECT_EQ(painter.uprightsMade(), made);
+        turn(&drawers[1], 89, 5);  // the oldest went
+        painter.EndFrame();
+        EXPECT_EQ(painter.uprightsMade(), made + 1);
     }
 }
 
