@@ -221,7 +221,8 @@ bool TextPainter::SplitByFont(const engine::Text& label, const TextRun& run, flo
     return true;
 }
 
-std::vector<std::vector<TextPainter::Piece>> TextPainter::Wrap(std::vector<Piece> line, int width) {
+std::vector<std::vector<TextPainter::Piece>> TextPainter::Wrap(std::vector<Piece> line, int width,
+                                                               int widest) {
     // Cut the pieces at spaces: words are the stretches between, a space belongs to no word.
     struct Atom {
         Piece piece;
@@ -282,7 +283,7 @@ std::vector<std::vector<TextPainter::Piece>> TextPainter::Wrap(std::vector<Piece
             else
                 merged.push_back(std::move(p));
         }
-        for (Piece& p : merged) p.width = MeasureWidth(p);
+        for (Piece& p : merged) Shape(p, widest);
         pieces = std::move(merged);
     }
     return lines;
@@ -296,17 +297,24 @@ bool TextPainter::LayOut(const engine::Text& label, const std::vector<TextLine>&
             if (!SplitByFont(label, run, pixelsPerUnit, pieces)) return false;
         }
         if (wrapPixels > 0) {
-            for (auto& wrapped : Wrap(std::move(pieces), wrapPixels))
+            for (auto& wrapped : Wrap(std::move(pieces), wrapPixels, maxTexture_))
                 layout.push_back({std::move(wrapped)});
         } else {
-            for (Piece& p : pieces) p.width = MeasureWidth(p);
+            for (Piece& p : pieces) Shape(p, maxTexture_);
             layout.push_back({std::move(pieces)});
         }
     }
     return true;
 }
 
-void TextPainter::DrawPiece(SDL_Surface* block, const Piece& p, int x, int top) {
+void TextPainter::Shape(Piece& p, int widest) {
+    p.glyphs.reset();
+    p.width = 0;
+    if (p.text.empty()) return;
+    // A text that could pass the widest block (a glyph is rarely over two of its pixel size
+    // wide) is measured first, so that no surface wider than the block may be is made.
+    const double mostPixels = 4.0 * static_cast<double>(p.text.size()) * p.pixels;
+    if (mostPixels > widest && (p.width = MeasureWidth(p)) > widest) return;
     const engine::Color& c = p.style->color;
     SDL_Color color{Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
     TTF_Font* font = Ready(p);
@@ -317,11 +325,20 @@ void TextPainter::DrawPiece(SDL_Surface* block, const Piece& p, int x, int top) 
         SDL_FreeSurface(glyphs);
         glyphs = converted;
     }
+    if (!glyphs) {
+        p.width = MeasureWidth(p);
+        return;
+    }
+    p.width = glyphs->w;
+    p.glyphs.reset(glyphs, SDL_FreeSurface);
+}
+
+void TextPainter::DrawPiece(SDL_Surface* block, const Piece& p, int x, int top) {
+    SDL_Surface* glyphs = p.glyphs.get();
     if (!glyphs) return;
     SDL_LockSurface(glyphs);
     BlendOver(block, glyphs, x, top);
     SDL_UnlockSurface(glyphs);
-    SDL_FreeSurface(glyphs);
 }
 
 const TextureCache::Entry* TextPainter::Render(const engine::Text& label, float pixelsPerUnit,

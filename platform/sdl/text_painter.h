@@ -16,6 +16,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,9 @@ private:
         std::string text;
         const TextStyle* style = nullptr;
         int width = 0;
+        // Its glyphs drawn in its colour (ARGB8888), once its line is laid out; null before, for
+        // an empty piece, or when they cannot be drawn.
+        std::shared_ptr<SDL_Surface> glyphs;
         bool SameFont(const Piece& o) const {
             return face == o.face && pixels == o.pixels && ttfStyle == o.ttfStyle;
         }
@@ -67,18 +71,23 @@ private:
     // cannot be loaded.
     bool SplitByFont(const engine::Text& label, const TextRun& run, float pixelsPerUnit,
                      std::vector<Piece>& out);
-    // The line's pieces broken at spaces into lines no wider than `width` pixels.
-    static std::vector<std::vector<Piece>> Wrap(std::vector<Piece> line, int width);
+    // The line's pieces broken at spaces into lines no wider than `width` pixels, shaped (Shape,
+    // no piece's glyphs drawn wider than `widest`).
+    static std::vector<std::vector<Piece>> Wrap(std::vector<Piece> line, int width, int widest);
     // One line as laid out: its pieces, and its width, ascent and line skip in pixels.
     struct Metrics {
         std::vector<Piece> pieces;
         int width = 0, ascent = 0, skip = 0;
     };
-    // Appends the lines in pieces of one font each, measured, broken at spaces into lines no
+    // Appends the lines in pieces of one font each, shaped (Shape), broken at spaces into lines no
     // wider than `wrapPixels` when that is positive (widths, ascents and skips left to the caller);
     // false when a font cannot be loaded.
     bool LayOut(const engine::Text& label, const std::vector<TextLine>& lines, float pixelsPerUnit,
                 int wrapPixels, std::vector<Metrics>& layout);
+    // Draws the piece's glyphs, shaped for its script, and takes its width from them: shaping
+    // it once serves both its measure and its drawing (the glyphs' box is as wide as the
+    // measure); the measure alone when they cannot be drawn or it is wider than `widest`.
+    static void Shape(Piece& piece, int widest);
     // Draws the piece's glyphs onto `block` with their box's top-left corner at (x, top).
     static void DrawPiece(SDL_Surface* block, const Piece& piece, int x, int top);
     // The piece's face set to its size and style, ready to measure or draw it.

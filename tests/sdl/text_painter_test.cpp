@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/engine/log.h"
 #include "platform/engine/widgets.h"
 #include "platform/sdl/assets.h"
 #include "platform/sdl/texture_cache.h"
@@ -251,6 +254,62 @@ TEST_F(TextPainterTest, ALabelIsFoundAgainExactlyWhenItsPixelsWouldBeTheSame) {
         EXPECT_EQ(painter.Render(*label, s, wrap), got);
         EXPECT_EQ(cache.size(), before + (c.same ? 0 : 1));
     }
+}
+
+// The largest block asked of SDL's allocator (which SDL_ttf draws glyphs with) while it watches.
+std::atomic<size_t> g_largest{0};
+SDL_malloc_func g_malloc;
+SDL_calloc_func g_calloc;
+SDL_realloc_func g_realloc;
+SDL_free_func g_free;
+void Note(size_t size) {
+    for (size_t seen = g_largest; size > seen && !g_largest.compare_exchange_weak(seen, size);) {
+    }
+}
+void* SDLCALL NotingMalloc(size_t size) { return Note(size), g_malloc(size); }
+void* SDLCALL NotingCalloc(size_t n, size_t size) { return Note(n * size), g_calloc(n, size); }
+void* SDLCALL NotingRealloc(void* p, size_t size) { return Note(size), g_realloc(p, size); }
+
+// A label wider than the largest texture, one line or pieces in two fonts, is not drawn and is
+// said once, and no surface of its width is made on the way; a long text that wraps within the
+// width is drawn.
+TEST_F(TextPainterTest, ALabelTooWideForATextureIsSaidOnceAndNotDrawn) {
+    SDL_GetMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
+    SDL_SetMemoryFunctions(NotingMalloc, NotingCalloc, NotingRealloc, g_free);
+    g_largest = 0;
+    std::vector<std::string> errors;
+    const int sink = engine::Log::AddSink([&](double, engine::LogLevel level, std::string_view t) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(t);
+    });
+    frontend::TextureCache cache(64 << 20);
+    frontend::TextPainter painter(renderer, assets, cache);
+    std::string words;
+    for (int i = 0; i < 600; ++i) words += "WMWM ";
+    const std::string mixed = "शब्द " + words;
+    const Case cases[] = {
+        {"one font", kLatin, "", words.c_str(), 100, false, false, 0},
+        {"two fonts", kLatin, kHindi, mixed.c_str(), 100, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        EXPECT_EQ(painter.Render(*Label(c), 1.0f), nullptr);
+        EXPECT_EQ(painter.Render(*Label(c), 1.0f), nullptr);
+        EXPECT_EQ(errors.size(), 1u);
+        if (!errors.empty()) {
+            EXPECT_NE(errors[0].find("is too large to render"), std::string::npos) << errors[0];
+        }
+    }
+    // The text is about 230,000 pixels wide: its glyphs alone would be a block of 110 MB.
+    EXPECT_LT(g_largest.load(), size_t{8} << 20);
+    SDL_SetMemoryFunctions(g_malloc, g_calloc, g_realloc, g_free);
+    Case wrapped = cases[0];
+    wrapped.wrap = 800;
+    const auto* drawn = painter.Render(*Label(wrapped), 0.2f, wrapped.wrap);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_LE(drawn->width, 800);
+    EXPECT_GT(drawn->height, 20 * drawn->width / 800);
+    engine::Log::RemoveSink(sink);
 }
 
 }  // namespace
