@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/engine/world.h"
-#include "platform/os/freed_memory.h"
 #include "platform/sdl/assets.h"
 #include "platform/sdl/canvas_view.h"
 #include "platform/sdl/sprite_painter.h"
@@ -302,8 +301,9 @@ bool RasterStore::MakeAhead(const std::string& sprite, std::string contents, int
                 keep = ahead.taken && !ahead.closing;
             }
             if (keep && !pixels.empty()) store.Write(name, bytes, ahead.width, height, pixels);
+            // What the bands freed is given back when the window first rests: a trim here would
+            // run beside the first frame, which takes the arenas' locks and faults pages anew.
             pixels = {};
-            os::ReturnFreedMemory();
             SDL_TLSCleanup();  // SDL keeps a failed raster's error text per thread
         });
     } catch (const std::system_error&) {
