@@ -324,6 +324,9 @@ void FrameDifference::Replay(const std::vector<DrawOp>& ops, size_t from, size_t
             SDL_RenderFillRectF(renderer_, &op.to);
             continue;
         }
+        if (op.turned) {
+            if ((window_.pixels && TurnedHere(op, clip)) || !op.turned->Fill()) continue;
+        }
         if (window_.pixels && BlendedHere(op, clip)) continue;
         SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
         SDL_SetTextureAlphaMod(op.texture, op.color.a);
@@ -348,6 +351,21 @@ PixelRows FrameDifference::WindowPixels() const {
     SDL_RenderGetViewport(renderer_, &viewport);
     if (sx != 1 || sy != 1 || viewport.x != 0 || viewport.y != 0) return {};
     return {surface->pixels, surface->pitch, surface->w, surface->h, surface->format->format};
+}
+
+bool FrameDifference::TurnedHere(const DrawOp& op, const SDL_Rect& clip) {
+    if (op.blend != SDL_BLENDMODE_BLEND || op.color.r != 255 || op.color.g != 255 ||
+        op.color.b != 255 || op.color.a != 255 || op.turning)
+        return false;
+    // As BlendedHere places a copy of the texture: at the destination's whole pixels, unscaled.
+    if (static_cast<int>(op.to.w) != op.from.w || static_cast<int>(op.to.h) != op.from.h)
+        return false;
+    const SDL_Point at{static_cast<int>(op.to.x), static_cast<int>(op.to.y)};
+    const SDL_Rect part{at.x, at.y, op.from.w, op.from.h};
+    const SDL_Rect within = Intersection(Intersection(clip, part), {0, 0, window_.w, window_.h});
+    // What the renderer was asked to draw before is drawn first.
+    SDL_RenderFlush(renderer_);
+    return op.turned->BlendOver(window_, at, within);
 }
 
 bool FrameDifference::BlendedHere(const DrawOp& op, const SDL_Rect& clip) {

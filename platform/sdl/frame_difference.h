@@ -34,6 +34,24 @@ struct PendingTurn {
     SDL_Texture* texture = nullptr;  // the texture to turn, for a texture
     bool hides = false;  // drawn at full alpha: what it turns opaque hides what lies under it
 };
+// Turned pixels made only where they are drawn (SpritePainter's turned art): blended straight
+// into the window's pixels where the frame difference draws there itself, instead of being
+// written into their texture and read back; written into the texture before anything else
+// draws it.
+class TurnedPixels {
+public:
+    // Blends the pixels that lie inside `clip` over `window`, the texture's top left at `at`,
+    // giving what BlendPlain gives from the filled texture; false, drawing nothing, when the
+    // pixels or the window are not of the formats it takes.
+    virtual bool BlendOver(const PixelRows& window, SDL_Point at, const SDL_Rect& clip) = 0;
+    // Makes the texture hold the pixels (at once, when it does already); false when its pixels
+    // cannot be written, and it is not to be drawn.
+    virtual bool Fill() = 0;
+
+protected:
+    ~TurnedPixels() = default;
+};
+
 // One drawing operation: a texture copied (texture set) or a plain fill (texture null).
 struct DrawOp {
     SDL_Texture* texture = nullptr;
@@ -55,6 +73,9 @@ struct DrawOp {
     SDL_Rect opaque{};  // device pixels it covers with opaque ones, within its bounds
     // Turned art whose texture is made when the frame is carried out (then set above).
     std::shared_ptr<const PendingTurn> turn;
+    // The texture's pixels, when they are made only where they are drawn; valid while the frame
+    // is carried out.
+    TurnedPixels* turned = nullptr;
 };
 
 // Whether two operations draw the same pixels (everything but what is derived from them).
@@ -112,6 +133,10 @@ private:
     // pixels are of a kind those do not take, or its texture's pixels cannot be read, and the
     // renderer is to draw it.
     bool BlendedHere(const DrawOp& op, const SDL_Rect& clip);
+    // Draws turned pixels made where they are drawn (DrawOp::turned) into `window_` within
+    // `clip` itself, unmade in their texture; false when the copy is not a plain blend at the
+    // texture's own size or they cannot be blended so, and the texture is to be filled.
+    bool TurnedHere(const DrawOp& op, const SDL_Rect& clip);
 
     SDL_Renderer* renderer_;
     // The last frame carried out, and the first operations of a frame that `layer_` holds drawn.

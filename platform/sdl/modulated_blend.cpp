@@ -194,15 +194,21 @@ void Modulated(const PixelRows& source, const SDL_Rect& from, SDL_Color m, const
     });
 }
 
+// The plain blend of `h` rows of `w` pixels, `sourcePitch` and `targetPitch` bytes apart.
+void PlainRows(const uint8_t* source, int sourcePitch, uint8_t* target, int targetPitch, int w,
+               int h) {
+#if defined(__SSE2__)
+    auto four = [](__m128i p, __m128i q) { return PlainLanes(p, q); };
+#else
+    auto four = [] {};
+#endif
+    EachPixel(source, sourcePitch, target, targetPitch, w, h, four, PlainPixel);
+}
+
 void Plain(const PixelRows& source, const SDL_Rect& from, const PixelRows& target, SDL_Point at,
            const SDL_Rect& clip) {
     Clipped(source, from, target, at, clip, [&](const uint8_t* s, uint8_t* d, int w, int h) {
-#if defined(__SSE2__)
-        auto four = [](__m128i p, __m128i q) { return PlainLanes(p, q); };
-#else
-        auto four = [] {};
-#endif
-        EachPixel(s, source.pitch, d, target.pitch, w, h, four, PlainPixel);
+        PlainRows(s, source.pitch, d, target.pitch, w, h);
     });
 }
 
@@ -273,6 +279,11 @@ bool CanBlendModulated(Uint32 source, Uint32 target) {
 
 bool CanBlendPlain(Uint32 source, Uint32 target) {
     return source == SDL_PIXELFORMAT_ABGR8888 && target == SDL_PIXELFORMAT_RGB888 && Probed();
+}
+
+void BlendPlainRun(const uint32_t* source, uint32_t* target, int count) {
+    PlainRows(reinterpret_cast<const uint8_t*>(source), 0, reinterpret_cast<uint8_t*>(target), 0,
+              count, 1);
 }
 
 bool BlendModulated(const PixelRows& source, const SDL_Rect& from, SDL_Color color,

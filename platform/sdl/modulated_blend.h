@@ -44,4 +44,8 @@ bool BlendModulated(const PixelRows& source, const SDL_Rect& from, SDL_Color col
 bool BlendPlain(const PixelRows& source, const SDL_Rect& from, const PixelRows& target,
                 SDL_Point at, const SDL_Rect& clip);
 
+// BlendPlain's arithmetic for one run of `count` red-first pixels over as many RGB888 ones, for
+// pixels made where they are drawn (turned art); only where CanBlendPlain says it is SDL's.
+void BlendPlainRun(const uint32_t* source, uint32_t* target, int count);
+
 }  // namespace frontend

@@ -186,6 +186,7 @@ void SceneRenderer::ResolveTurns() {
             op.serial = TextureSerial(e->texture);
             op.from = {0, 0, e->width, e->height};
             op.cover = e->covered;
+            op.turned = e->pixels;
             for (SDL_Rect& r : op.cover) {
                 r.x += dst.x;
                 r.y += dst.y;

@@ -19,6 +19,7 @@
 
 #include "platform/os/freed_memory.h"
 #include "platform/sdl/cache_key.h"
+#include "platform/sdl/device_rect.h"
 #include "platform/sdl/frame_difference.h"
 #include "platform/sdl/image_library.h"
 
@@ -431,7 +432,6 @@ const SpritePainter::Turning* SpritePainter::Turn(const void* who, const std::st
     // when made; each turn clears what the last one drew.
     if (!slot.texture || slot.textureWidth < part.w || slot.textureHeight < part.h) {
         if (slot.texture) SDL_DestroyTexture(slot.texture);
-        slot.entry.covered.clear();
         const int diagonal =
             static_cast<int>(std::ceil(std::hypot(slot.upright->width(), slot.upright->height()))) +
             1;
@@ -442,21 +442,46 @@ const SpritePainter::Turning* SpritePainter::Turn(const void* who, const std::st
                               slot.textureWidth, slot.textureHeight);
         if (!slot.texture) return nullptr;
         SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);
-        slot.entry.covered.push_back({0, 0, slot.textureWidth, slot.textureHeight});
+        slot.written.assign(1, {0, 0, slot.textureWidth, slot.textureHeight});
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(slot.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
-    // The turn's blocks on the frame's grid of changed cells: what it covers marks the fewest.
+    // The turn is laid out now, for where it draws; its pixels are made where they are drawn.
+    // Its blocks lie on the frame's grid of changed cells: what it covers marks the fewest.
     static_assert(kRegionCell % TurnableRaster::kBlock == 0);
-    slot.upright->Turn(degrees, part, pixels, pitch, slot.entry.covered, unseen, {-dst.x, -dst.y});
-    SDL_UnlockTexture(slot.texture);
+    slot.upright->Lay(degrees, part, unseen, {-dst.x, -dst.y}, slot.layout);
+    slot.filled = false;
     StampTexture(slot.texture, false);
     slot.entry.texture = slot.texture;
     slot.entry.width = part.w;
     slot.entry.height = part.h;
     slot.entry.opaque = slot.upright->OpaqueWhenTurned(degrees, part);
+    slot.entry.covered = slot.layout.covered();
+    slot.entry.pixels = &slot;
     return &slot.entry;
+}
+
+bool SpritePainter::TurnedSlot::BlendOver(const PixelRows& window, SDL_Point at,
+                                          const SDL_Rect& clip) {
+    if (!upright || !CanBlendPlain(upright->format(), window.format)) return false;
+    const SDL_Rect within{clip.x - at.x, clip.y - at.y, clip.w, clip.h};
+    if (Empty(within)) return true;
+    upright->Blend(layout, within,
+                   static_cast<uint8_t*>(window.pixels) +
+                       static_cast<ptrdiff_t>(at.y) * window.pitch +
+                       static_cast<ptrdiff_t>(at.x) * 4,
+                   window.pitch, BlendPlainRun);
+    return true;
+}
+
+bool SpritePainter::TurnedSlot::Fill() {
+    if (filled) return true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture || !upright || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0)
+        return false;
+    upright->Write(layout, pixels, pitch, written);
+    SDL_UnlockTexture(texture);
+    filled = true;
+    return true;
 }
 
 void SpritePainter::TurnedSlot::Free() {
@@ -466,6 +491,8 @@ void SpritePainter::TurnedSlot::Free() {
     upright.reset();
     textureWidth = textureHeight = 0;
     uprightKey.clear();
+    written.clear();
+    filled = false;
 }
 
 void SpritePainter::EndFrame() {

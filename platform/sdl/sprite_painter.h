@@ -15,6 +15,7 @@
 
 #include "platform/engine/math.h"
 #include "platform/sdl/assets.h"
+#include "platform/sdl/frame_difference.h"
 #include "platform/sdl/raster_store.h"
 #include "platform/sdl/svg_document.h"
 #include "platform/sdl/texture_cache.h"
@@ -53,7 +54,9 @@ public:
     // drawer `who`, updated when the angle, size, visible part or hidden rectangles change and
     // freed at the end of a frame in which the drawer drew nothing; null when nothing of it is
     // visible or on failure.
-    // `covered` is where in `dst` the picture has pixels that are not transparent.
+    // `covered` is where in `dst` the picture has pixels that are not transparent. The texture
+    // holds the turned pixels only once `pixels` has filled it (TurnedPixels): where the frame
+    // difference blends them into the window itself, they are never written into it.
     struct Turning {
         SDL_Texture* texture = nullptr;
         int width = 0;
@@ -62,6 +65,7 @@ public:
         // Relative to dst's top left, where every pixel is fully opaque but in blocks the turn
         // left out as hidden (TurnableRaster::OpaqueWhenTurned); empty when nowhere.
         SDL_Rect opaque{0, 0, 0, 0};
+        TurnedPixels* pixels = nullptr;
     };
     const Turning* Turned(const void* who, const std::string& sprite, int width, int height,
                           float degrees, engine::Vec2 centre, const SDL_Rect& visible,
@@ -145,15 +149,22 @@ private:
         SDL_Surface* raster;  // owned until written
     };
     std::vector<Kept> kept_;  // rasters of the first frame, to be written after it
-    struct TurnedSlot {
+    // A drawer's turned picture: its upright raster, the turn its key names laid out, and the
+    // texture that holds that turn's pixels once filled.
+    struct TurnedSlot final : TurnedPixels {
         std::string uprightKey;                         // sprite and size of `upright`
         std::shared_ptr<const TurnableRaster> upright;  // the picture rasterised upright
         SDL_Texture* texture = nullptr;  // streaming; the turned part is at its top left
         int textureWidth = 0;
         int textureHeight = 0;
-        std::string key;  // sprite, size, angle and part of the texture's pixels
-        Turning entry;    // the texture and the size of the part it holds
+        std::string key;                // sprite, size, angle and part of the turn
+        Turning entry;                  // the texture and the size of the part it holds
+        TurnableRaster::Layout layout;  // the turn `key` names
+        std::vector<SDL_Rect> written;  // what of the texture may hold pixels of an earlier turn
+        bool filled = false;            // the texture holds the layout's pixels
         bool used = false;
+        bool BlendOver(const PixelRows& window, SDL_Point at, const SDL_Rect& clip) override;
+        bool Fill() override;
         void Free();
     };
     std::unordered_map<const void*, TurnedSlot> turned_;

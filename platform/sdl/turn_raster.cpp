@@ -334,28 +334,30 @@ SDL_Rect TurnableRaster::OpaqueWhenTurned(float degrees, const SDL_Rect& part) c
 void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int outPitch,
                           std::vector<SDL_Rect>& covered, const std::vector<SDL_Rect>& hidden,
                           SDL_Point grid) const {
-    // What the last turn drew is cleared; everything else of `out` is transparent already.
-    for (const SDL_Rect& r : covered)
-        for (int y = r.y; y < r.y + r.h; ++y)
-            std::memset(static_cast<uint8_t*>(out) + static_cast<ptrdiff_t>(y) * outPitch +
-                            static_cast<ptrdiff_t>(r.x) * 4,
-                        0, static_cast<size_t>(r.w) * 4);
-    covered.clear();
+    Layout layout;
+    Lay(degrees, part, hidden, grid, layout);
+    Write(layout, out, outPitch, covered);
+}
+
+void TurnableRaster::Lay(float degrees, const SDL_Rect& part, const std::vector<SDL_Rect>& hidden,
+                         SDL_Point grid, Layout& layout) const {
+    layout.blocks_.clear();
+    layout.covered_.clear();
     const Mapping map = Map(degrees, part);
     const double c = map.c, s = map.s;
-    const int32_t stepX = Fixed(c), stepY = Fixed(-s);
+    layout.c_ = c;
+    layout.s_ = s;
+    layout.stepX_ = Fixed(c);
+    layout.stepY_ = Fixed(-s);
     const size_t stride = static_cast<size_t>(width_) + 2;
     auto sourceX = [&](double px, double py) { return map.X(px, py); };
     auto sourceY = [&](double px, double py) { return map.Y(px, py); };
 
     // Each row's first source point and the pixels whose samples touch the picture.
-    struct Row {
-        double x, y;
-        int first, end;
-    };
-    std::vector<Row> rows(static_cast<size_t>(part.h));
+    std::vector<Layout::Row>& rows = layout.rows_;
+    rows.resize(static_cast<size_t>(std::max(part.h, 0)));
     for (int py = 0; py < part.h; ++py) {
-        Row& r = rows[static_cast<size_t>(py)];
+        Layout::Row& r = rows[static_cast<size_t>(py)];
         r.x = sourceX(0, py);
         r.y = sourceY(0, py);
         // Only samples with a texel inside the picture: 0 < x < width + 1 (padded).
@@ -369,6 +371,7 @@ void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int ou
     // The blocks lie on a grid through `grid`; those along the edges are cut to `out`.
     const int gridX = (grid.x % kBlock + kBlock) % kBlock,
               gridY = (grid.y % kBlock + kBlock) % kBlock;
+    std::vector<SDL_Rect>& covered = layout.covered_;
     for (int blockY = gridY > 0 ? gridY - kBlock : 0; blockY < part.h; blockY += kBlock) {
         const int by = std::max(blockY, 0);
         const int blockRows = std::min(blockY + kBlock, part.h) - by;
@@ -400,40 +403,89 @@ void TurnableRaster::Turn(float degrees, const SDL_Rect& part, void* out, int ou
                 covered.back().x + covered.back().w == bx)
                 covered.back().w += blockColumns;
             else
-                covered.push_back({bx, by, blockColumns, blockRows});
+                covered.push_back(block);
             // Every sample of a block over flat squares alone is their one colour (a texel to
             // spare on every side for the rounding of the fixed-point steps).
             const bool flat = Flat(sx0 - 1, sy0 - 1, sx1 + 1, sy1 + 1);
             const uint32_t colour = flat ? Texel(static_cast<size_t>(sy0) * stride + sx0) : 0;
-            for (int py = by; py < by + blockRows; ++py) {
-                const Row& r = rows[static_cast<size_t>(py)];
-                const int first = std::max(r.first, bx), end = std::min(r.end, bx + blockColumns);
-                if (first >= end) continue;
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) +
-                                                        static_cast<ptrdiff_t>(py) * outPitch);
-                if (flat) {
-                    std::fill(row + first, row + end, colour);
-                    continue;
-                }
-                // The fixed-point steps start afresh at every kBlock-th pixel of the row (or at
-                // its first that samples the picture), so that the samples, and the pixels, are
-                // the same on any grid of blocks.
-                for (int from = first; from < end;) {
-                    const int start = std::max(r.first, from / kBlock * kBlock);
-                    const int to = std::min(end, (from / kBlock + 1) * kBlock);
-                    const int32_t x = Fixed(r.x + start * c) + (from - start) * stepX,
-                                  y = Fixed(r.y - start * s) + (from - start) * stepY;
-                    if (indices_.empty())
-                        SampleSpan(PlainTexels{pixels_.data(), squares_.data(), stride},
-                                   alphaShift_, x, y, stepX, stepY, row + from, to - from);
-                    else
-                        SampleSpan(IndexedTexels{indices_.data(), palette_.data(), stride},
-                                   alphaShift_, x, y, stepX, stepY, row + from, to - from);
-                    from = to;
-                }
-            }
+            layout.blocks_.push_back({block, colour, flat});
         }
     }
+}
+
+template <class Span>
+void TurnableRaster::EachSpan(const Layout& layout, const SDL_Rect& within, Span&& span) const {
+    const int left = within.x, right = within.x + within.w;
+    const int top = within.y, bottom = within.y + within.h;
+    for (const Layout::Block& block : layout.blocks_) {
+        const SDL_Rect& b = block.r;
+        if (b.x >= right || b.x + b.w <= left || b.y >= bottom || b.y + b.h <= top) continue;
+        const int rowEnd = std::min(b.y + b.h, bottom);
+        for (int py = std::max(b.y, top); py < rowEnd; ++py) {
+            const Layout::Row& r = layout.rows_[static_cast<size_t>(py)];
+            const int first = std::max({r.first, b.x, left});
+            const int end = std::min({r.end, b.x + b.w, right});
+            if (first < end) span(py, first, end, block);
+        }
+    }
+}
+
+void TurnableRaster::Sample(const Layout& layout, int py, int from, int end, uint32_t* out) const {
+    const Layout::Row& r = layout.rows_[static_cast<size_t>(py)];
+    const size_t stride = static_cast<size_t>(width_) + 2;
+    const int32_t stepX = layout.stepX_, stepY = layout.stepY_;
+    // The fixed-point steps start afresh at every kBlock-th pixel of the row (or at its first
+    // that samples the picture), so that the samples, and the pixels, are the same on any grid
+    // of blocks and wherever a run of them starts.
+    for (const int first = from; from < end;) {
+        const int start = std::max(r.first, from / kBlock * kBlock);
+        const int to = std::min(end, (from / kBlock + 1) * kBlock);
+        const int32_t x = Fixed(r.x + start * layout.c_) + (from - start) * stepX,
+                      y = Fixed(r.y - start * layout.s_) + (from - start) * stepY;
+        uint32_t* at = out + (from - first);
+        if (indices_.empty())
+            SampleSpan(PlainTexels{pixels_.data(), squares_.data(), stride}, alphaShift_, x, y,
+                       stepX, stepY, at, to - from);
+        else
+            SampleSpan(IndexedTexels{indices_.data(), palette_.data(), stride}, alphaShift_, x, y,
+                       stepX, stepY, at, to - from);
+        from = to;
+    }
+}
+
+void TurnableRaster::Write(const Layout& layout, void* out, int outPitch,
+                           std::vector<SDL_Rect>& covered) const {
+    // What the last turn drew is cleared; everything else of `out` is transparent already.
+    for (const SDL_Rect& r : covered)
+        for (int y = r.y; y < r.y + r.h; ++y)
+            std::memset(static_cast<uint8_t*>(out) + static_cast<ptrdiff_t>(y) * outPitch +
+                            static_cast<ptrdiff_t>(r.x) * 4,
+                        0, static_cast<size_t>(r.w) * 4);
+    covered = layout.covered_;
+    const SDL_Rect all{0, 0, INT32_MAX / 2, INT32_MAX / 2};
+    EachSpan(layout, all, [&](int py, int first, int end, const Layout::Block& block) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) +
+                                                static_cast<ptrdiff_t>(py) * outPitch);
+        if (block.flat)
+            std::fill(row + first, row + end, block.colour);
+        else
+            Sample(layout, py, first, end, row + first);
+    });
+}
+
+void TurnableRaster::Blend(const Layout& layout, const SDL_Rect& within, void* target,
+                           int targetPitch, RowBlend blend) const {
+    EachSpan(layout, within, [&](int py, int first, int end, const Layout::Block& block) {
+        // A block's run is at most kBlock pixels: turned into a cleared buffer, then blended.
+        uint32_t turned[kBlock];
+        std::fill(turned, turned + (end - first), block.flat ? block.colour : 0u);
+        if (!block.flat) Sample(layout, py, first, end, turned);
+        blend(turned,
+              reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
+                                          static_cast<ptrdiff_t>(py) * targetPitch) +
+                  first,
+              end - first);
+    });
 }
 
 }  // namespace frontend

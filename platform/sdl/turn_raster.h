@@ -49,6 +49,45 @@ public:
 
     static constexpr int kBlock = 16;  // output pixels a side of a block tested at once
 
+    // A turn laid out once (Lay) and drawn wherever it is wanted: into a picture of its own
+    // (Write) or straight over other pixels (Blend), the very pixels Turn gives either way.
+    class Layout {
+    public:
+        // Where in the part the turn has pixels that are not transparent, as Turn reports it.
+        const std::vector<SDL_Rect>& covered() const { return covered_; }
+
+    private:
+        friend class TurnableRaster;
+        struct Row {  // a row's first source point and the pixels whose samples touch the picture
+            double x, y;
+            int first, end;
+        };
+        struct Block {  // a block that draws, over flat squares of one colour or sampled
+            SDL_Rect r;
+            uint32_t colour;
+            bool flat;
+        };
+        double c_ = 1, s_ = 0;
+        int32_t stepX_ = 0, stepY_ = 0;
+        std::vector<Row> rows_;
+        std::vector<Block> blocks_;
+        std::vector<SDL_Rect> covered_;
+    };
+    // Lays out the turn Turn makes with these arguments into `layout` (its buffers reused).
+    void Lay(float degrees, const SDL_Rect& part, const std::vector<SDL_Rect>& hidden,
+             SDL_Point grid, Layout& layout) const;
+    // Writes a layout's pixels into `out` as Turn does, `covered` saying on entry what of `out`
+    // is to be cleared first and on return what the layout covers.
+    void Write(const Layout& layout, void* out, int outPitch, std::vector<SDL_Rect>& covered) const;
+    // Blends `count` pixels of format() over `count` of a target, as a copy of them would be,
+    // leaving the target as it is wherever a pixel is transparent.
+    using RowBlend = void (*)(const uint32_t* source, uint32_t* target, int count);
+    // Blends the layout's pixels inside `within` (a rectangle of the part, as Turn's `out`) with
+    // `blend` over `target`, which holds the part's pixel (0, 0) with `targetPitch` bytes a row:
+    // what blending Write's picture over it there gives, without the picture.
+    void Blend(const Layout& layout, const SDL_Rect& within, void* target, int targetPitch,
+               RowBlend blend) const;
+
 private:
     // Where the output pixels of a turn into `part` sample the padded copy (see Source).
     struct Mapping {
@@ -65,6 +104,13 @@ private:
         }
     };
     Mapping Map(float degrees, const SDL_Rect& part) const;
+    // Calls `span(py, first, end, block)` for the run of pixels [first, end) of row `py` that
+    // each block of the layout meeting `within` samples, within `within`.
+    template <class Span>
+    void EachSpan(const Layout& layout, const SDL_Rect& within, Span&& span) const;
+    // Samples pixels [from, end) of row `py` of a sampled block into `out` (its first pixel
+    // first), leaving those over empty squares as they are.
+    void Sample(const Layout& layout, int py, int from, int end, uint32_t* out) const;
 
     static constexpr int kCell = 4;  // texels a side of an occupancy cell
     enum Square : uint8_t { kEmpty, kFlat, kMixed };

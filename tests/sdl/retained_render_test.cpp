@@ -226,6 +226,48 @@ TEST_F(RetainedRenderTest, EveryFrameShowsWhatDrawingItWholeGives) {
     EXPECT_TRUE(ShowsTheWholeFrame());
 }
 
+// Turned art is blended into the window where it is turned, and its texture is written only
+// where something else draws it: the ray standing still under a star that moves (drawn into the
+// kept layer then), turning again, fading while it turns (a modulated copy), and at
+// full alpha again after the window's pixels were lost, each frame what a whole drawing gives.
+TEST_F(RetainedRenderTest, TurnedArtDrawnItselfOrFromItsTextureShowsTheWholeFrame) {
+    engine::GameObject *ray = nullptr, *star = nullptr;
+    engine::Image* shade = nullptr;
+    LoadScene("Scene", [&](engine::World& w) {
+        AddImage(
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
+            "art/bg_dawn.svg", Color::White());
+        shade = &AddImage(
+            Place(w.Create("Shade"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}), "",
+            {0, 0, 0, 0.6f});
+        ray = &Place(w.Create("Ray"), {0, 40}, {1150, 1150});
+        AddImage(*ray, "art/ray.svg", Color::White());
+        AddImage(Place(w.Create("Panel"), {0, 0}, {800, 700}), "art/panel.svg", Color::White());
+        // Over a spoke, and see-through: it hides nothing of the ray, which stays the same.
+        star = &Place(w.Create("Star"), {0, 480}, {230, 230});
+        AddImage(*star, "art/star.svg", {1, 1, 1, 0.9f});
+    });
+    ASSERT_FALSE(Render().empty());
+    ASSERT_TRUE(ShowsTheWholeFrame());
+    auto& rayImage = *ray->GetComponent<engine::Image>();
+    for (int frame = 0; frame < 22; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // The ray stands still while the star over it moves; the shade under it changes first,
+        // so that the layer kept under the star is made anew, with the ray in it.
+        const bool still = frame >= 3 && frame < 9;
+        if (still)
+            star->localPosition.x += 3.5f;
+        else
+            ray->localRotationZ += 1.3f;
+        if (frame == 3) shade->color.a = 0.55f;
+        rayImage.color.a = frame >= 12 && frame < 16 ? 0.6f : 1;
+        if (frame == 18) scene_->Invalidate();
+        world->Step(kFrame);
+        EXPECT_FALSE(Render().empty());
+        ASSERT_TRUE(ShowsTheWholeFrame());
+    }
+}
+
 // Tinted and fading copies, which the window's frames blend themselves instead of through the
 // renderer, and turned labels, which they turn themselves: a tinted tile turning with its letter,
 // a picture fading, a tinted label turning and moving off the canvas's edge and a fading one

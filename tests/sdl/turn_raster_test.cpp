@@ -162,10 +162,15 @@ TEST(TurnableRaster, MatchesTheVectorRasteriserWithinLinearFiltering) {
 }
 
 // The reward's ray rasterised upright at 400 x 400 pixels; null when it cannot be.
-std::unique_ptr<TurnableRaster> Ray400() {
+// The reward's ray rasterised upright at 400 x 400.
+Surface RayPicture400() {
     const std::string svg = ReadFile(std::string(TM_ASSET_DIR) + "/art/ray.svg");
     int w = 0, h = 0;
-    Surface flat(frontend::RasterizeSvg(frontend::TurnSvg(svg, 400, 400, 0, w, h), 400, 400));
+    return Surface(frontend::RasterizeSvg(frontend::TurnSvg(svg, 400, 400, 0, w, h), 400, 400));
+}
+
+std::unique_ptr<TurnableRaster> Ray400() {
+    Surface flat = RayPicture400();
     return flat ? std::make_unique<TurnableRaster>(*flat) : nullptr;
 }
 
@@ -445,9 +450,8 @@ TEST(TurnableRaster, FlatColoursTurnToExactlyThemselves) {
 // a strip of 300 colours more in a corner it leaves empty, compared wherever the strip (turned
 // alone) lends nothing.
 TEST(TurnableRaster, FewColoursTurnAsManyDo) {
-    const std::string svg = ReadFile(std::string(TM_ASSET_DIR) + "/art/ray.svg");
     int w = 0, h = 0;
-    Surface few(frontend::RasterizeSvg(frontend::TurnSvg(svg, 400, 400, 0, w, h), 400, 400));
+    Surface few = RayPicture400();
     ASSERT_TRUE(few);
     Surface many(SDL_DuplicateSurface(few.get()));
     Surface strip(SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_RGBA32));
@@ -478,6 +482,96 @@ TEST(TurnableRaster, FewColoursTurnAsManyDo) {
         }
         EXPECT_GT(compared, 10000u);
         EXPECT_GT(stripInk, 200u);  // the strip was turned too
+    }
+}
+
+// A blend for the test: any colour over the target, leaving it where the colour is transparent.
+void Stain(const uint32_t* source, uint32_t* target, int count) {
+    for (int i = 0; i < count; ++i)
+        if (source[i] >> 24) target[i] = ((target[i] * 31u + source[i]) ^ 0x5A5A5Au) & 0xFFFFFFu;
+}
+
+// Blending a laid-out turn straight over other pixels, inside any rectangle of its part, gives
+// what blending the picture Turn writes over them there gives, and touches nothing outside:
+// turns that cut blocks and rows anywhere, on another grid, with a hidden part, reaching past
+// the part, in narrow columns (every run starting inside a block), for art kept as palette
+// indices (the ray) and as texels (a strip of many colours).
+TEST(TurnableRaster, BlendsOverOtherPixelsAsItsPictureWould) {
+    int w = 0, h = 0;
+    Surface few = RayPicture400();
+    ASSERT_TRUE(few);
+    Surface many(SDL_DuplicateSurface(few.get()));
+    ASSERT_TRUE(many);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 100; ++x)
+            PixelAt(*many, x + 150, y + 190) =
+                0x90000000u | (static_cast<uint32_t>(y * 100 + x) * 2654435761u & 0xFFFFFFu);
+    const TurnableRaster fewRaster(*few), manyRaster(*many);
+    // Rectangles about the part's middle, where every spoke of the ray starts.
+    struct Case {
+        float degrees;
+        SDL_Rect within;  // relative to the part's middle; w < 0: the whole part
+        bool hidden;      // a panel over the middle is hidden
+        SDL_Point grid;
+        size_t ink;      // at least this many target pixels change
+        int strips = 0;  // blended in columns this wide, one call each, instead of at once
+    };
+    const Case cases[] = {
+        {0, {0, 0, -1, -1}, false, {0, 0}, 20000},
+        {31, {0, 0, -1, -1}, false, {0, 0}, 20000, 3},
+        {23.4f, {0, 0, -1, -1}, true, {0, 0}, 10000},
+        {23.4f, {-37, -29, 75, 59}, false, {5, 11}, 800},
+        {137.5f, {-400, -30, 405, 61}, false, {-3, 7}, 800},
+        {45, {0, 0, 1, 1}, false, {0, 0}, 1},
+        {271.3f, {10, 10, 0, 0}, false, {0, 0}, 0},
+    };
+    for (const TurnableRaster* raster : {&fewRaster, &manyRaster}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.degrees) + (raster == &fewRaster ? " few" : " many") +
+                         " within " + std::to_string(c.within.x) + "," +
+                         std::to_string(c.within.y));
+            frontend::TurnedBounds(400, 400, c.degrees, w, h);
+            const SDL_Rect part{0, 0, w, h};
+            const SDL_Rect within =
+                c.within.w < 0
+                    ? part
+                    : SDL_Rect{w / 2 + c.within.x, h / 2 + c.within.y, c.within.w, c.within.h};
+            std::vector<SDL_Rect> hidden;
+            if (c.hidden) hidden.push_back({w / 2 - 101, h / 2 - 77, 203, 151});
+            // The part lies at (7, 5) of a larger target of other colours.
+            const int tw = w + 20, th = h + 12;
+            std::vector<uint32_t> target(static_cast<size_t>(tw) * th);
+            for (size_t i = 0; i < target.size(); ++i)
+                target[i] = static_cast<uint32_t>(i * 40503u) & 0xFFFFFFu;
+            std::vector<uint32_t> expected = target;
+            std::vector<uint32_t> picture(static_cast<size_t>(w) * h, 0);
+            std::vector<SDL_Rect> covered;
+            raster->Turn(c.degrees, part, picture.data(), w * 4, covered, hidden, c.grid);
+            for (int y = std::max(within.y, 0); y < std::min(within.y + within.h, h); ++y)
+                for (int x = std::max(within.x, 0); x < std::min(within.x + within.w, w); ++x)
+                    Stain(&picture[static_cast<size_t>(y) * w + x],
+                          &expected[static_cast<size_t>(y + 5) * tw + x + 7], 1);
+
+            TurnableRaster::Layout layout;
+            raster->Lay(c.degrees, part, hidden, c.grid, layout);
+            EXPECT_TRUE(layout.covered().size() == covered.size() &&
+                        std::equal(covered.begin(), covered.end(), layout.covered().begin(),
+                                   [](const SDL_Rect& a, const SDL_Rect& b) {
+                                       return SDL_RectEquals(&a, &b);
+                                   }));
+            uint32_t* at = &target[static_cast<size_t>(5) * tw + 7];
+            if (c.strips == 0)
+                raster->Blend(layout, within, at, tw * 4, Stain);
+            else
+                for (int x = within.x; x < within.x + within.w; x += c.strips)
+                    raster->Blend(layout, {x, within.y, c.strips, within.h}, at, tw * 4, Stain);
+            size_t changed = 0;
+            for (size_t i = 0; i < target.size(); ++i) {
+                ASSERT_EQ(target[i], expected[i]) << "pixel " << i % tw << "," << i / tw;
+                changed += target[i] != (static_cast<uint32_t>(i * 40503u) & 0xFFFFFFu);
+            }
+            EXPECT_GE(changed, c.ink);
+        }
     }
 }
 
