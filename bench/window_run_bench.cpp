@@ -9,6 +9,14 @@
 // button that is on top). Every 50 words, and at the end, it prints the words done, wall and CPU
 // seconds, VmRSS and VmHWM. It plays N words (argument, else TILEMOOR_RUN_WORDS, else 550, the
 // whole classic list) and quits. TILEMOOR_FRAME_LOG=1 adds the window's frame-time lines.
+//
+// With --steady before N, the same run is played on a clock of its own instead of the window's
+// loop: frame after frame without waiting, each a sixtieth of a second of the game's time (the
+// player's step every third), drawn by the game's scene renderer in SDL's software renderer into
+// a window of the size the game opens on a 1280 x 1024 display (489 x 870) and shown. The frames
+// are then the same on every run, so what one build's drawing costs against another's can be
+// counted exactly (valgrind's callgrind: the instructions of two runs of different lengths,
+// subtracted, are a word's), free of the machine's load and the loop's sleeping.
 
 #include <algorithm>
 #include <atomic>
@@ -17,10 +25,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include <SDL2/SDL.h>
 
 #include "main_window.h"
 #include "platform/engine/app.h"
@@ -28,6 +41,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
 #include "platform/headless/headless_host.h"
+#include "platform/sdl/scene_renderer.h"
 #include "puzzle/word_game_manager.h"
 #include "record/user_record.h"
 
@@ -46,7 +60,9 @@ double StatusMB(const std::string& key) {
 // Plays the run, one step at a time on the world's thread.
 class Player {
 public:
-    Player(engine::World& world, int words) : world_(world), words_(words) {}
+    // `now` is the run's clock (the wall clock, or the steady run's own).
+    Player(engine::World& world, int words, std::function<Clock::time_point()> now = Clock::now)
+        : world_(world), words_(words), now_(std::move(now)) {}
 
     void Step() {
         if (held_) {  // the press of the last step is released where it was made
@@ -80,8 +96,8 @@ private:
         if (!game) return nullptr;
         engine::GameObject& popup = *game->rewardPopup;
         if (popup.activeInHierarchy()) {  // closed once its pop-in (0.6 s) has played
-            if (!popupSeen_) popupSeen_ = Clock::now();
-            if (Clock::now() - *popupSeen_ < std::chrono::milliseconds(700)) return nullptr;
+            if (!popupSeen_) popupSeen_ = now_();
+            if (now_() - *popupSeen_ < std::chrono::milliseconds(700)) return nullptr;
             auto found = world_.FindAll("Reward/BtnCancel");
             engine::GameObject* close = found.empty() ? nullptr : OnTop(*found.front());
             if (close) ++popupsClosed_;
@@ -122,6 +138,7 @@ private:
 
     engine::World& world_;
     const int words_;
+    const std::function<Clock::time_point()> now_;
     const int firstWord_ = tilemoor::UserRecord::GetWordCount();
     const Clock::time_point start_ = Clock::now();
     int reported_ = 0;
@@ -135,6 +152,48 @@ int WordsWanted(int argc, char** argv) {
     const char* text = argc > 1 ? argv[1] : std::getenv("TILEMOOR_RUN_WORDS");
     int words = text ? std::atoi(text) : 550;
     return words > 0 ? words : 550;
+}
+
+// The steady run (see the file's comment): 0, 1 without a window, 2 without the scene.
+int RunSteady(engine::World& world, int words) {
+    tilemoor::RegisterScenes(world);
+    if (!world.LoadScene("Main")) return 2;
+    // As the game's software window: its image in shared memory, no GL driver behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_Window* window =
+        SDL_CreateWindow("Tilemoor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 489, 870, 0);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    int result = renderer ? 0 : 1;
+    if (renderer) {
+        frontend::SceneRenderer scene(renderer, TM_ASSET_DIR);
+        constexpr double kFrame = 1.0 / 60;
+        long frames = 0;
+        const Clock::time_point start = Clock::now();
+        Player player(world, words, [&] {
+            return start + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(static_cast<double>(frames) * kFrame));
+        });
+        while (!engine::Application::QuitRequested()) {
+            for (SDL_Event event; SDL_PollEvent(&event);) {
+            }
+            world.Step(kFrame);
+            if (++frames % 3 == 0) player.Step();
+            const std::vector<SDL_Rect>& changed = scene.Render(world);
+            if (!changed.empty()) {
+                SDL_RenderFlush(renderer);
+                SDL_UpdateWindowSurfaceRects(window, changed.data(),
+                                             static_cast<int>(changed.size()));
+            }
+        }
+        player.Finish();
+        std::printf("steady: %ld frames\n", frames);
+    }
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return result;
 }
 
 }  // namespace
@@ -155,6 +214,8 @@ int main(int argc, char** argv) {
     tilemoor::UserRecord::SetTuto(1);
 
     engine::World world;
+    if (argc > 1 && std::string_view(argv[1]) == "--steady")
+        return RunSteady(world, WordsWanted(argc - 1, argv + 1));
     frontend::FrontEnd frontEnd;
     if (int failed = bench::OpenMainWindow(world, frontEnd)) return failed;
 
