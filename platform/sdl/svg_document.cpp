@@ -305,7 +305,7 @@ SvgDocument::~SvgDocument() { nsvgDelete(image_); }
 float SvgDocument::width() const { return image_->width; }
 float SvgDocument::height() const { return image_->height; }
 
-SDL_Surface* SvgDocument::Surface(int width, int height, float& scale) const {
+bool SvgDocument::Fit(int width, int height, float& scale, int& columns, int& rows) const {
     // The scale and size in the rasteriser's float arithmetic, as SDL_image sized its rasters.
     scale = 1.0f;
     if (width > 0 && height > 0)
@@ -315,18 +315,25 @@ SDL_Surface* SvgDocument::Surface(int width, int height, float& scale) const {
         scale = static_cast<float>(width) / image_->width;
     else if (height > 0)
         scale = static_cast<float>(height) / image_->height;
-    const float columns = std::ceil(image_->width * scale);
-    const float rows = std::ceil(image_->height * scale);
-    if (!(columns >= 1 && columns <= kMaxSvgRasterSide && rows >= 1 && rows <= kMaxSvgRasterSide)) {
-        SDL_SetError("an SVG raster of %g x %g pixels is out of bounds", columns, rows);
-        return nullptr;
+    const float across = std::ceil(image_->width * scale);
+    const float down = std::ceil(image_->height * scale);
+    if (!(across >= 1 && across <= kMaxSvgRasterSide && down >= 1 && down <= kMaxSvgRasterSide)) {
+        SDL_SetError("an SVG raster of %g x %g pixels is out of bounds", across, down);
+        return false;
     }
     if (!(reach_ * scale <= kMaxRasterCoordinate)) {
         SDL_SetError("an SVG document drawing %g pixels away", reach_ * scale);
-        return nullptr;
+        return false;
     }
-    return SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(columns), static_cast<int>(rows), 32,
-                                          SDL_PIXELFORMAT_RGBA32);
+    columns = static_cast<int>(across);
+    rows = static_cast<int>(down);
+    return true;
+}
+
+SDL_Surface* SvgDocument::Surface(int width, int height, float& scale) const {
+    int columns = 0, rows = 0;
+    if (!Fit(width, height, scale, columns, rows)) return nullptr;
+    return SDL_CreateRGBSurfaceWithFormat(0, columns, rows, 32, SDL_PIXELFORMAT_RGBA32);
 }
 
 SDL_Surface* SvgDocument::Rasterize(int width, int height) const {
@@ -341,14 +348,72 @@ SDL_Surface* SvgDocument::Rasterize(int width, int height) const {
     return surface;
 }
 
-SDL_Surface* SvgDocument::RasterizeInBands(int width, int bands) const {
+namespace {
+
+// The first row of each of `bands` bands of a raster of `rows` x `columns` pixels at `scale`,
+// and `rows` last, for bands of about equal work. A row's work is its pixels and, for every
+// shape that can reach it, the shape's width (what its scanlines fill); in the themes' art equal
+// bands left the ground's band four times the sky's time.
+std::vector<int> EqualWorkTops(const NSVGimage* image, float scale, int rows, int columns,
+                               int bands) {
+    // The work that starts and stops at each row, summed down the raster below.
+    std::vector<double> step(static_cast<size_t>(rows) + 1, 0.0);
+    step[0] += columns;
+    for (const NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+        if (!(shape->flags & NSVG_FLAGS_VISIBLE)) continue;
+        float grow = 1;
+        if (shape->stroke.type != NSVG_PAINT_NONE)
+            grow += shape->strokeWidth * scale * std::max(1.5f, shape->miterLimit);
+        const float left = std::max(0.0f, shape->bounds[0] * scale - grow);
+        const float right = std::min(static_cast<float>(columns), shape->bounds[2] * scale + grow);
+        const float above = std::max(0.0f, shape->bounds[1] * scale - grow);
+        const float below = std::min(static_cast<float>(rows), shape->bounds[3] * scale + grow);
+        if (!(right > left) || !(below > above)) continue;
+        const auto from = static_cast<size_t>(above), to = static_cast<size_t>(std::ceil(below));
+        step[from] += right - left;
+        step[std::min(to, static_cast<size_t>(rows))] -= right - left;
+    }
+    std::vector<double> before(static_cast<size_t>(rows) + 1, 0.0);  // work of the rows above
+    double perRow = 0;
+    for (int y = 0; y < rows; ++y) {
+        perRow += step[static_cast<size_t>(y)];
+        before[static_cast<size_t>(y) + 1] = before[static_cast<size_t>(y)] + perRow;
+    }
+    std::vector<int> tops(static_cast<size_t>(bands) + 1, rows);
+    tops[0] = 0;
+    for (int band = 1; band < bands; ++band) {
+        const double share = before.back() * band / bands;
+        int top = static_cast<int>(std::lower_bound(before.begin(), before.end(), share) -
+                                   before.begin());
+        // Every band keeps a row at least, above and below it.
+        top = std::clamp(top, tops[static_cast<size_t>(band) - 1] + 1, rows - (bands - band));
+        tops[static_cast<size_t>(band)] = top;
+    }
+    return tops;
+}
+
+}  // namespace
+
+std::vector<int> SvgDocument::BandTops(int width, int bands, BandSplit split) const {
+    float scale = 1;
+    int columns = 0, rows = 0;
+    if (width <= 0 || !Fit(width, 0, scale, columns, rows)) return {};
+    bands = std::clamp(bands, 1, rows);
+    if (split == BandSplit::EqualWork) return EqualWorkTops(image_, scale, rows, columns, bands);
+    std::vector<int> tops;
+    for (int band = 0; band <= bands; ++band) tops.push_back(rows * band / bands);
+    return tops;
+}
+
+SDL_Surface* SvgDocument::RasterizeInBands(int width, int bands, BandSplit split) const {
     if (bands <= 1 || width <= 0) return Rasterize(width, 0);
     float scale = 1;
     SDL_Surface* whole = Surface(width, 0, scale);
     if (!whole) return nullptr;
     const int rows = whole->h;
     bands = std::min(bands, rows);
-    auto top = [&](int band) { return rows * band / bands; };
+    const std::vector<int> tops = BandTops(width, bands, split);
+    auto top = [&](int band) { return tops[static_cast<size_t>(band)]; };
     // Each thread takes the next band until none is left, the lowest first (art is usually
     // busiest near the ground), so a helper that starts late leaves its bands to the others.
     // A band is rasterised straight into its rows of the one surface, moved up by its top row.
@@ -397,9 +462,10 @@ SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height) {
     return document ? document->Rasterize(width, height) : nullptr;
 }
 
-SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int bands) {
+SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int bands,
+                                 BandSplit split) {
     auto document = SvgDocument::Parse(svgText);
-    return document ? document->RasterizeInBands(width, bands) : nullptr;
+    return document ? document->RasterizeInBands(width, bands, split) : nullptr;
 }
 
 std::shared_ptr<const SvgDocument> SvgDocumentCache::Get(const std::string& name,

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct NSVGimage;
 
@@ -34,7 +35,11 @@ inline constexpr int kMaxSvgRasterSide = 16384;
 // What makes the rasters: the vendored nanosvg (as of SDL_image 2.6.3) and this program's way of
 // driving it. Raised whenever either changes what a raster's pixels are, so that rasters kept
 // between runs by an older build are seen as stale.
-inline constexpr uint32_t kSvgRasterMaker = 0x4E530001;  // "NS", our rasterising 1
+inline constexpr uint32_t kSvgRasterMaker = 0x4E530002;  // "NS", our rasterising 2
+
+// How a banded raster's rows are shared among its bands: bands of about equal work (the pixels
+// the art's shapes fill in each row; art is busiest near the ground), or of equal height.
+enum class BandSplit { EqualWork, EqualRows };
 
 class SvgDocument {
 public:
@@ -57,11 +62,19 @@ public:
     // The same raster as Rasterize(width, 0), made in `bands` horizontal bands at once, each on
     // a thread of its own (the calling one among them), into the one surface. Every thread has
     // ended when it returns. Null on failure of any band, with SDL's error set as for one pass.
-    SDL_Surface* RasterizeInBands(int width, int bands) const;
+    // The split decides where the bands meet, and so the anti-aliasing of edges crossing there.
+    SDL_Surface* RasterizeInBands(int width, int bands,
+                                  BandSplit split = BandSplit::EqualWork) const;
+    // The first row of each band of such a raster, and its height last (bands + 1 numbers,
+    // rising, a row at least a band); empty when no raster of that width can be made.
+    std::vector<int> BandTops(int width, int bands, BandSplit split) const;
 
 private:
     SvgDocument(NSVGimage* image, size_t bytes, float reach)
         : image_(image), bytes_(bytes), reach_(reach) {}
+    // The scale and size in pixels of a raster fitting width x height; false, with SDL's error
+    // set, when it is refused.
+    bool Fit(int width, int height, float& scale, int& columns, int& rows) const;
     // The scale and surface that a raster fitting width x height gets; null when it is refused.
     SDL_Surface* Surface(int width, int height, float& scale) const;
     NSVGimage* image_;
@@ -74,7 +87,8 @@ private:
 SDL_Surface* RasterizeSvg(const std::string& svgText, int width, int height);
 
 // SvgDocument::RasterizeInBands of the text's parse.
-SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int bands);
+SDL_Surface* RasterizeSvgInBands(const std::string& svgText, int width, int bands,
+                                 BandSplit split = BandSplit::EqualWork);
 
 // The view box of a root element's tag text: its viewBox, else 0 0 width height (in px or
 // without unit); false when it has neither.

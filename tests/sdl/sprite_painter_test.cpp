@@ -78,9 +78,10 @@ Difference Compare(SDL_Surface* a, SDL_Surface* b) {
 
 // The raster of one pass and the banded raster of the same art, freed at the end of the scope.
 struct Rasters {
-    Rasters(const std::string& svg, int width, int bands)
+    Rasters(const std::string& svg, int width, int bands,
+            frontend::BandSplit split = frontend::BandSplit::EqualWork)
         : one(frontend::RasterizeSvg(svg, width, 0)),
-          banded(frontend::RasterizeSvgInBands(svg, width, bands)) {}
+          banded(frontend::RasterizeSvgInBands(svg, width, bands, split)) {}
     ~Rasters() {
         SDL_FreeSurface(one);
         SDL_FreeSurface(banded);
@@ -126,25 +127,29 @@ TEST(BandedRaster, JoinsIntoTheRasterOfOnePass) {
          {5}});  // a view box away from the origin
     for (const Case& c : cases) {
         const std::string svg = c.art.starts_with("<svg") ? c.art : ReadArt(c.art);
-        for (int bands : c.bands) {
-            SCOPED_TRACE(c.art.substr(0, 40) + " at " + std::to_string(c.width) + " in " +
-                         std::to_string(bands) + " bands");
-            Rasters rasters(svg, c.width, bands);
-            ASSERT_TRUE(rasters.Made());
-            // nanosvg steps an edge down the raster in fixed point, so a long edge drifts by a
-            // fraction of a pixel from where it began; a band starts it afresh at its top row.
-            // What that moves is the anti-aliasing along such edges (the trees of bg_forest),
-            // never a whole pixel's colour.
-            Difference d = rasters.Compared();
-            EXPECT_LE(d.pixels, rasters.one->w * rasters.one->h / 100);
-            EXPECT_LE(d.most, 16);
-        }
+        for (int bands : c.bands)
+            for (frontend::BandSplit split :
+                 {frontend::BandSplit::EqualWork, frontend::BandSplit::EqualRows}) {
+                SCOPED_TRACE(c.art.substr(0, 40) + " at " + std::to_string(c.width) + " in " +
+                             std::to_string(bands) + " bands of equal " +
+                             (split == frontend::BandSplit::EqualWork ? "work" : "height"));
+                Rasters rasters(svg, c.width, bands, split);
+                ASSERT_TRUE(rasters.Made());
+                // nanosvg steps an edge down the raster in fixed point, so a long edge drifts by a
+                // fraction of a pixel from where it began; a band starts it afresh at its top row.
+                // What that moves is the anti-aliasing along such edges (the trees of bg_forest),
+                // never a whole pixel's colour.
+                Difference d = rasters.Compared();
+                EXPECT_LE(d.pixels, rasters.one->w * rasters.one->h / 100);
+                EXPECT_LE(d.most, 16);
+            }
     }
 }
 
 // Edges on whole pixels leave nothing to drift: bands give the very pixels of one pass, the
 // colour the rasteriser gives transparent pixels from their neighbours included (here across
-// the band boundaries at rows 25, 50 and 75).
+// the band boundaries at rows 25, 50 and 75 of equal bands, and wherever bands of equal work
+// meet).
 TEST(BandedRaster, ArtOnWholePixelsComesOutIdentical) {
     const std::string svg =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
@@ -152,9 +157,12 @@ TEST(BandedRaster, ArtOnWholePixelsComesOutIdentical) {
         "<rect x=\"0\" y=\"50\" width=\"60\" height=\"25\" fill=\"#2040d0\"/>"
         "<rect x=\"70\" y=\"26\" width=\"20\" height=\"23\" fill=\"#20a040\" "
         "opacity=\"0.5\"/></svg>";
-    Rasters rasters(svg, 100, 4);
-    ASSERT_TRUE(rasters.Made());
-    EXPECT_EQ(rasters.Compared().bytes, 0);
+    for (frontend::BandSplit split :
+         {frontend::BandSplit::EqualRows, frontend::BandSplit::EqualWork}) {
+        Rasters rasters(svg, 100, 4, split);
+        ASSERT_TRUE(rasters.Made());
+        EXPECT_EQ(rasters.Compared().bytes, 0);
+    }
 }
 
 // A band draws only the shapes that can reach its rows; a stroke's miter reaches past the bounds
@@ -165,7 +173,8 @@ TEST(BandedRaster, AStrokeIsDrawnInEveryBandItsMiterReaches) {
         "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
         "<path d=\"M10 10 L30 80 L50 10\" stroke=\"#204060\" stroke-width=\"6\" fill=\"none\"/>"
         "</svg>";
-    SDL_Surface* banded = frontend::RasterizeSvgInBands(svg, 200, 8);
+    SDL_Surface* banded =
+        frontend::RasterizeSvgInBands(svg, 200, 8, frontend::BandSplit::EqualRows);
     ASSERT_NE(banded, nullptr);
     ASSERT_EQ(banded->h, 200);
     auto alpha = [&](int x, int y) {
@@ -177,6 +186,52 @@ TEST(BandedRaster, AStrokeIsDrawnInEveryBandItsMiterReaches) {
     EXPECT_GT(alpha(60, 180), 64);
     EXPECT_EQ(alpha(60, 184), 0);
     SDL_FreeSurface(banded);
+}
+
+// Bands of equal work meet where the art's work is shared evenly: a theme's ground, busier than
+// its sky, gets shorter bands than the sky; art as busy in every row gets bands of equal height
+// (within a row); every band keeps a row, however many are asked for.
+TEST(BandedRaster, BandsOfEqualWorkAreShorterWhereTheArtIsBusier) {
+    const std::string even =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+        "<rect width=\"100\" height=\"100\" fill=\"#2040d0\"/></svg>";
+    auto tops = [](const std::string& svg, int width, int bands, frontend::BandSplit split) {
+        auto document = frontend::SvgDocument::Parse(svg);
+        return document ? document->BandTops(width, bands, split) : std::vector<int>();
+    };
+    for (const char* theme : {"dawn", "blossom", "desert", "forest", "night", "ocean"}) {
+        SCOPED_TRACE(theme);
+        const std::string art = ReadArt(std::string("bg_") + theme + ".svg");
+        const std::vector<int> work = tops(art, 489, 8, frontend::BandSplit::EqualWork);
+        const std::vector<int> rows = tops(art, 489, 8, frontend::BandSplit::EqualRows);
+        ASSERT_EQ(work.size(), 9u);
+        ASSERT_EQ(rows.size(), 9u);
+        EXPECT_EQ(work.front(), 0);
+        EXPECT_EQ(work.back(), 870);
+        EXPECT_EQ(rows.back(), 870);
+        for (size_t i = 1; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i] - rows[i - 1], 870 * i / 8 - 870 * (i - 1) / 8);
+        EXPECT_LT(work[8] - work[7], work[1] - work[0]) << "the ground's band is the shorter";
+    }
+    const std::vector<int> flat = tops(even, 100, 4, frontend::BandSplit::EqualWork);
+    ASSERT_EQ(flat.size(), 5u);
+    for (size_t i = 0; i < flat.size(); ++i) EXPECT_NEAR(flat[i], 25 * static_cast<int>(i), 1) << i;
+    struct Case {
+        int width, bands;
+        size_t count;  // tops given: a band a row at most
+    };
+    for (const Case& c : {Case{10, 3, 4}, Case{10, 10, 11}, Case{10, 40, 11}, Case{1, 5, 2}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " rows in " + std::to_string(c.bands) + " bands");
+        for (frontend::BandSplit split :
+             {frontend::BandSplit::EqualWork, frontend::BandSplit::EqualRows}) {
+            const std::vector<int> t = tops(even, c.width, c.bands, split);
+            ASSERT_EQ(t.size(), c.count);
+            EXPECT_EQ(t.front(), 0);
+            EXPECT_EQ(t.back(), c.width);
+            for (size_t i = 1; i < t.size(); ++i) EXPECT_GT(t[i], t[i - 1]) << i;
+        }
+    }
+    EXPECT_TRUE(tops(even, 0, 4, frontend::BandSplit::EqualWork).empty());
 }
 
 // Bands rasterise the one parse, moved up by their top row, so a document's own size or aspect
