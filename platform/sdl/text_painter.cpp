@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/sdl/rich_text.h"
@@ -78,6 +79,118 @@ uint32_t CodePointAt(std::string_view s, size_t i, size_t& len) {
 
 }  // namespace
 
+namespace {
+
+// What a block-cached stream holds: the file, its size, the read position and the blocks.
+struct BlockCache {
+    struct Block {
+        Sint64 index = -1;  // which block of the file; -1 for none yet
+        size_t length = 0;  // bytes of it in the file (the last block may be short)
+        uint64_t lastUse = 0;
+        std::vector<unsigned char> bytes;
+    };
+    SDL_RWops* file;
+    Sint64 size;
+    Sint64 at = 0;
+    uint64_t uses = 0;
+    std::vector<Block> blocks;
+
+    // The block holding byte `index * kStreamBlock`, read from the file into the least recently
+    // used one when it is not held; null when the file cannot be read there.
+    const Block* Get(Sint64 index) {
+        Block* oldest = &blocks.front();
+        for (Block& b : blocks) {
+            if (b.index == index) {
+                b.lastUse = ++uses;
+                return &b;
+            }
+            if (b.lastUse < oldest->lastUse) oldest = &b;
+        }
+        oldest->index = -1;
+        oldest->bytes.resize(kStreamBlock);
+        if (SDL_RWseek(file, index * kStreamBlock, RW_SEEK_SET) < 0) return nullptr;
+        oldest->length = SDL_RWread(file, oldest->bytes.data(), 1, kStreamBlock);
+        oldest->index = index;
+        oldest->lastUse = ++uses;
+        return oldest;
+    }
+};
+
+BlockCache& CacheOf(SDL_RWops* rw) { return *static_cast<BlockCache*>(rw->hidden.unknown.data1); }
+
+Sint64 SDLCALL CachedSize(SDL_RWops* rw) { return CacheOf(rw).size; }
+
+Sint64 SDLCALL CachedSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    BlockCache& c = CacheOf(rw);
+    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? c.at : c.size;
+    if (whence != RW_SEEK_SET && whence != RW_SEEK_CUR && whence != RW_SEEK_END)
+        return SDL_SetError("unknown seek origin");
+    if (offset < -base || offset > c.size - base) return SDL_SetError("seek outside the file");
+    return c.at = base + offset;
+}
+
+size_t SDLCALL CachedRead(SDL_RWops* rw, void* out, size_t size, size_t count) {
+    BlockCache& c = CacheOf(rw);
+    if (size == 0 || count == 0) return 0;
+    const Sint64 left = c.size - c.at;
+    size_t wanted = count > static_cast<size_t>(left) / size
+                        ? static_cast<size_t>(left) / size * size
+                        : size * count;
+    auto* to = static_cast<unsigned char*>(out);
+    size_t done = 0;
+    if (wanted > c.blocks.size() * kStreamBlock / 2) {  // a whole table: straight from the file
+        if (SDL_RWseek(c.file, c.at, RW_SEEK_SET) >= 0) done = SDL_RWread(c.file, to, 1, wanted);
+    } else {
+        while (done < wanted) {
+            const Sint64 index = (c.at + static_cast<Sint64>(done)) / kStreamBlock;
+            const BlockCache::Block* b = c.Get(index);
+            const size_t from =
+                static_cast<size_t>(c.at + static_cast<Sint64>(done) - index * kStreamBlock);
+            if (!b || b->length <= from) break;
+            const size_t n = std::min(wanted - done, b->length - from);
+            std::memcpy(to + done, b->bytes.data() + from, n);
+            done += n;
+        }
+    }
+    c.at += static_cast<Sint64>(done);
+    return done / size;
+}
+
+size_t SDLCALL CachedWrite(SDL_RWops*, const void*, size_t, size_t) {
+    SDL_SetError("the stream is read only");
+    return 0;
+}
+
+int SDLCALL CachedClose(SDL_RWops* rw) {
+    BlockCache* c = &CacheOf(rw);
+    const int closed = SDL_RWclose(c->file);
+    delete c;
+    SDL_FreeRW(rw);
+    return closed;
+}
+
+}  // namespace
+
+SDL_RWops* BlockCachedStream(SDL_RWops* file, int blocks) {
+    if (!file) return nullptr;
+    const Sint64 size = SDL_RWsize(file);
+    SDL_RWops* rw = size >= 0 ? SDL_AllocRW() : nullptr;
+    if (!rw) {
+        SDL_RWclose(file);
+        return nullptr;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->size = CachedSize;
+    rw->seek = CachedSeek;
+    rw->read = CachedRead;
+    rw->write = CachedWrite;
+    rw->close = CachedClose;
+    auto* cache = new BlockCache{file, size, 0, 0, {}};
+    cache->blocks.resize(static_cast<size_t>(std::max(1, blocks)));
+    rw->hidden.unknown.data1 = cache;
+    return rw;
+}
+
 bool HasDevanagari(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         size_t len = 1;
@@ -147,8 +260,9 @@ TextPainter::Face* TextPainter::FaceFor(const std::string& path, bool bold, int&
         return &it->second;
     }
     // The face reads the file as it needs its tables and glyphs (the file stays open with it),
-    // rather than holding a copy of the whole file.
-    SDL_RWops* rw = OpenFontFile(file);
+    // rather than holding a copy of the whole file: through a cache of the blocks it read last,
+    // 64 KiB, as a glyph's reads fall in a few of them.
+    SDL_RWops* rw = BlockCachedStream(OpenFontFile(file));
     if (!rw) return nullptr;
     // Opened at the size of its first use; Ready sets every later one.
     constexpr int kFirstPixels = 16;

@@ -125,4 +125,12 @@ private:
 // True when the UTF-8 text holds a character of the Devanagari blocks.
 bool HasDevanagari(std::string_view utf8);
 
+// A stream reading `file` (taken over: closed with it) through a cache of its last used blocks
+// (`blocks` of kStreamBlock bytes): FreeType reads a glyph's outline, metrics and place in the
+// font's tables with a seek and a small read each, through SDL's file stream a system call or
+// two apiece, and most fall in a few blocks of the file. Reads past half the cache go straight to
+// the file. Read only; null (and `file` closed) when the file's size cannot be told.
+inline constexpr int kStreamBlock = 4096;
+SDL_RWops* BlockCachedStream(SDL_RWops* file, int blocks = 16);
+
 }  // namespace frontend

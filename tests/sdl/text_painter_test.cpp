@@ -312,4 +312,85 @@ TEST_F(TextPainterTest, ALabelTooWideForATextureIsSaidOnceAndNotDrawn) {
     engine::Log::RemoveSink(sink);
 }
 
+// A memory stream that counts the reads asked of it.
+struct CountedReads {
+    SDL_RWops* memory;
+    int reads = 0;
+};
+size_t SDLCALL CountedRead(SDL_RWops* rw, void* out, size_t size, size_t count) {
+    auto* c = static_cast<CountedReads*>(rw->hidden.unknown.data1);
+    ++c->reads;
+    return SDL_RWread(c->memory, out, size, count);
+}
+Sint64 SDLCALL CountedSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    return SDL_RWseek(static_cast<CountedReads*>(rw->hidden.unknown.data1)->memory, offset, whence);
+}
+Sint64 SDLCALL CountedSize(SDL_RWops* rw) {
+    return SDL_RWsize(static_cast<CountedReads*>(rw->hidden.unknown.data1)->memory);
+}
+int SDLCALL CountedClose(SDL_RWops* rw) {
+    SDL_RWclose(static_cast<CountedReads*>(rw->hidden.unknown.data1)->memory);
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+// The block-cached stream reads what the file holds, wherever reads start and end: within a
+// block, across blocks, to the end and past it, after seeks from each origin, and long reads
+// straight from the file; seeks outside the file fail and leave the place. Reads of the same few
+// blocks are served from the cache.
+TEST(BlockCachedStream, ReadsWhatTheFileHoldsAndReadsEachBlockOnce) {
+    std::vector<unsigned char> bytes(10 * frontend::kStreamBlock + 123);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    CountedReads counted{SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))};
+    SDL_RWops* inner = SDL_AllocRW();
+    ASSERT_TRUE(counted.memory && inner);
+    inner->size = CountedSize;
+    inner->seek = CountedSeek;
+    inner->read = CountedRead;
+    inner->close = CountedClose;
+    inner->hidden.unknown.data1 = &counted;
+    SDL_RWops* rw = frontend::BlockCachedStream(inner, 4);
+    ASSERT_NE(rw, nullptr);
+    EXPECT_EQ(SDL_RWsize(rw), static_cast<Sint64>(bytes.size()));
+    const long size = static_cast<long>(bytes.size()), block = frontend::kStreamBlock;
+    const struct {
+        long at;
+        long length;
+    } reads[] = {{0, 10},        {5, 100},       {block - 3, 9}, {block * 2 - 1, block + 2},
+                 {0, block * 2}, {size - 5, 5},  {size - 5, 50}, {size, 10},
+                 {3 * block, 0}, {7, 3 * block}, {100, 1},       {block * 9 + 17, 400}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(std::to_string(r.at) + " + " + std::to_string(r.length));
+        ASSERT_EQ(SDL_RWseek(rw, r.at, RW_SEEK_SET), r.at);
+        std::vector<unsigned char> got(static_cast<size_t>(r.length) + 1, 0xEE);
+        const long expected = std::max(0L, std::min(r.length, size - r.at));
+        EXPECT_EQ(static_cast<long>(SDL_RWread(rw, got.data(), 1, static_cast<size_t>(r.length))),
+                  expected);
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + expected, bytes.begin() + r.at));
+        EXPECT_EQ(got[static_cast<size_t>(expected)], 0xEE);  // nothing written past it
+        EXPECT_EQ(SDL_RWtell(rw), r.at + expected);
+    }
+    // Whole objects only: of three 4-byte objects two fit before the end.
+    ASSERT_EQ(SDL_RWseek(rw, -9, RW_SEEK_END), size - 9);
+    unsigned char objects[12];
+    EXPECT_EQ(SDL_RWread(rw, objects, 4, 3), 2u);
+    EXPECT_EQ(SDL_RWseek(rw, -4, RW_SEEK_CUR), size - 5);
+    EXPECT_LT(SDL_RWseek(rw, 1, RW_SEEK_END), 0);
+    EXPECT_LT(SDL_RWseek(rw, -1, RW_SEEK_SET), 0);
+    EXPECT_EQ(SDL_RWtell(rw), size - 5);
+    // A glyph's reads: a few small reads in two blocks, again and again.
+    const int before = counted.reads;
+    unsigned char small[8];
+    for (int i = 0; i < 50; ++i) {
+        for (long at : {3 * block + 40, 6 * block + 8, 3 * block + 400}) {
+            SDL_RWseek(rw, at + i, RW_SEEK_SET);
+            ASSERT_EQ(SDL_RWread(rw, small, 1, sizeof small), sizeof small);
+            EXPECT_TRUE(std::equal(small, small + sizeof small, bytes.begin() + at + i));
+        }
+    }
+    EXPECT_LE(counted.reads - before, 2);
+    EXPECT_EQ(SDL_RWclose(rw), 0);
+}
+
 }  // namespace
