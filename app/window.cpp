@@ -84,6 +84,23 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     host.SetApp(&app);
     const uint64_t seed = run.seed.value_or(std::random_device{}());
     engine::Random::Seed(seed);
+    frontend::FrontEndOptions options;
+    options.assetDir = run.assetDir;
+    options.fonts.assign(Constant::FONT_FILES.begin(), Constant::FONT_FILES.end());
+    if (const std::string cache = engine::Application::TemporaryCachePath(); !cache.empty())
+        options.rasterCacheDir = cache + "/rasters";
+    if (!run.windowFile.empty()) options.placement = LoadWindowPlacement(run.windowFile);
+    // A new player's first frame has no kept background: a record without a theme shows the
+    // first one (StoredTheme).
+    if (run.newPlayer) options.aheadArt = kThemeArt[0];
+    // Started first, before the world and its services are made: the first frame waits for it.
+    frontend::StartArtAhead(options);
+    // The sound device opens after the first frame; its notice, when there is none, comes first.
+    // The notices are made with the first scene, after the window has opened.
+    auto startupNotices = std::make_shared<StartupNotices*>(nullptr);
+    options.audioTried = [startupNotices](bool opened) {
+        if (*startupNotices) (*startupNotices)->SoundTried(opened);
+    };
 #if defined(__EMSCRIPTEN__)
     TM_FRAMES_KEEP(ShareServices, sharing, host, run.assetDir, web::ShareText);
 #else
@@ -109,21 +126,6 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
                                        std::string("Tilemoor/") + TM_VERSION},
         [&world](std::function<void()> work) { world.Post(std::move(work)); });
     host.SetRemoteConfig(&remote);
-    frontend::FrontEndOptions options;
-    options.assetDir = run.assetDir;
-    options.fonts.assign(Constant::FONT_FILES.begin(), Constant::FONT_FILES.end());
-    if (const std::string cache = engine::Application::TemporaryCachePath(); !cache.empty())
-        options.rasterCacheDir = cache + "/rasters";
-    if (!run.windowFile.empty()) options.placement = LoadWindowPlacement(run.windowFile);
-    // A new player's first frame has no kept background: a record without a theme shows the
-    // first one (StoredTheme).
-    if (run.newPlayer) options.aheadArt = kThemeArt[0];
-    // The sound device opens after the first frame; its notice, when there is none, comes first.
-    // The notices are made with the first scene, after the window has opened.
-    auto startupNotices = std::make_shared<StartupNotices*>(nullptr);
-    options.audioTried = [startupNotices](bool opened) {
-        if (*startupNotices) (*startupNotices)->SoundTried(opened);
-    };
 #if defined(__EMSCRIPTEN__)
     // The page's calls reach this world; its automation runs the script language on it.
     web::AttachWorld(&world,

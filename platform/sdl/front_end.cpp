@@ -199,7 +199,19 @@ void FrontEnd::Impl::UpdateCursor(const engine::World& world) {
     if (cursor) SDL_SetCursor(cursor);
 }
 
-bool FrontEnd::Impl::OpenWindow() {
+namespace {
+
+// Where and how large a window opened with `options` is made, and its flags (`flags` and what
+// the remembered placement adds): the remembered size within the display's usable bounds, else
+// the default; the remembered place while a good part of the window is on a display, else
+// centred. Needs SDL's video started.
+struct WindowShape {
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int width = 0, height = 0;
+    Uint32 flags = 0;
+};
+
+WindowShape ShapeOf(const FrontEndOptions& options, Uint32 flags) {
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
         usable = {0, 0, 1920, 1080};
@@ -210,7 +222,6 @@ bool FrontEnd::Impl::OpenWindow() {
         width = height * 9 / 16;
     }
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0) | windowFlags;
     if (options.placement) {
         const WindowPlacement& p = *options.placement;
         width = std::clamp(p.width, WindowPlacement::kMinWidth,
@@ -232,12 +243,27 @@ bool FrontEnd::Impl::OpenWindow() {
         if (p.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (p.maximized) flags |= SDL_WINDOW_MAXIMIZED;
     }
+    return {x, y, width, height, flags};
+}
+
+}  // namespace
+
+bool StartArtAhead(const FrontEndOptions& options) {
+    if (options.aheadArt.empty() || !SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    const WindowShape shape = ShapeOf(options, 0);
     // A window opened at its size draws the first frame at that size (SDL's pixels follow the
     // window's size on X11 and Windows; where the display scales them, the art is made again).
-    if (!options.aheadArt.empty() &&
-        !(flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)))
-        MakeCanvasArtAhead(options.rasterCacheDir, options.assetDir, options.aheadArt, width,
-                           height);
+    if (shape.flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) return false;
+    return MakeCanvasArtAhead(options.rasterCacheDir, options.assetDir, options.aheadArt,
+                              shape.width, shape.height);
+}
+
+bool FrontEnd::Impl::OpenWindow() {
+    const WindowShape shape = ShapeOf(
+        options, SDL_WINDOW_RESIZABLE | (highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0) | windowFlags);
+    const int x = shape.x, y = shape.y, width = shape.width, height = shape.height;
+    const Uint32 flags = shape.flags;
+    StartArtAhead(options);  // unless the caller started it already
     StartIcon();
     window = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
     if (!window) return false;

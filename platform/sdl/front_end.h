@@ -75,6 +75,13 @@ struct FrontEndOptions {
     std::string aheadArt;
 };
 
+// Starts making the first frame's art (FrontEndOptions::aheadArt) ahead, at the size of the
+// window that FrontEnd::Open will make with these options, so that a caller may start it before
+// the rest of its start's work; Open starts it itself when no call did. Needs SDL's video
+// started; false when nothing was started (no art, a window that opens maximised or
+// fullscreen, one already being made).
+bool StartArtAhead(const FrontEndOptions& options);
+
 class FrontEnd {
 public:
     FrontEnd();

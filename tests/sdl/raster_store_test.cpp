@@ -23,6 +23,7 @@
 #include "platform/engine/widgets.h"
 #include "platform/engine/world.h"
 #include "platform/sdl/assets.h"
+#include "platform/sdl/front_end.h"
 #include "platform/sdl/raster_store.h"
 #include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sprite_painter.h"
@@ -383,6 +384,40 @@ TEST_F(RasterStoreTest, ABackgroundMadeAheadIsTheOneTheFirstFrameDrawsAndKeeps) 
                 keptPlainly);
         }
     }
+}
+
+// Art started ahead of the window (StartArtAhead, before FrontEnd::Open) is made at the size Open
+// gives the window: a first frame of that window's size takes it. A window remembered maximised
+// or fullscreen opens at a size the start cannot know, and none is started for it.
+TEST_F(RasterStoreTest, ArtStartedBeforeTheWindowOpensIsTheSizeItsFirstFrameTakes) {
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    frontend::FrontEndOptions options{.assetDir = kAssets, .icon = "", .audio = false};
+    options.rasterCacheDir = folder_.string();
+    options.aheadArt = kBackground;
+    ASSERT_TRUE(frontend::StartArtAhead(options));
+    EXPECT_TRUE(frontend::RasterStore::AheadPending());
+    {
+        frontend::FrontEnd frontEnd;
+        ASSERT_TRUE(frontEnd.Open(options));
+        const frontend::WindowPlacement window = frontEnd.placement();
+        BackgroundFrames frames(window.width, window.height, folder_.string());
+        Surface first(frames.Frame());
+        EXPECT_FALSE(frontend::RasterStore::AheadPending()) << "the first frame took it";
+        frontend::RasterStore::WaitForAhead();
+    }
+    for (bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "maximised" : "fullscreen");
+        frontend::WindowPlacement placement;
+        placement.maximized = maximized;
+        placement.fullscreen = !maximized;
+        options.placement = placement;
+        EXPECT_FALSE(frontend::StartArtAhead(options));
+        EXPECT_FALSE(frontend::RasterStore::AheadPending());
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // Art made ahead that the first frame does not ask for (another size, other contents) is not
