@@ -104,51 +104,53 @@ int64_t FixedStep(float value, int decimals) {
 }
 
 TextureCache::~TextureCache() {
-    for (auto& slot : lru_) SDL_DestroyTexture(slot.entry.texture);
+    for (auto& [key, slot] : map_) SDL_DestroyTexture(slot.entry.texture);
 }
 
 const TextureCache::Entry* TextureCache::Find(const TextureKey& key) {
     auto it = map_.find(key);
     if (it == map_.end()) return nullptr;
-    lru_.splice(lru_.begin(), lru_, it->second);
-    it->second->frame = frame_;
-    return &it->second->entry;
+    it->second.frame = frame_;
+    it->second.use = ++uses_;
+    return &it->second.entry;
 }
 
 const TextureCache::Entry* TextureCache::Insert(const TextureKey& key, SDL_Texture* texture,
                                                 SDL_Rect opaque) {
-    if (auto old = map_.find(key); old != map_.end()) Drop(old->second);
+    if (auto old = map_.find(key); old != map_.end()) Drop(old);
     Entry entry{texture};
     SDL_QueryTexture(texture, nullptr, nullptr, &entry.width, &entry.height);
     entry.opaque = opaque;
     size_t bytes = static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
-    lru_.push_front({key, entry, bytes, frame_, transientInserts_});
-    map_[key] = lru_.begin();
+    auto it = map_.emplace(key, Slot{entry, bytes, frame_, ++uses_, transientInserts_}).first;
     bytes_ += bytes;
     if (transientInserts_) transientBytes_ += bytes;
-    return &lru_.front().entry;
+    return &it->second.entry;
 }
 
-void TextureCache::Drop(std::list<Slot>::iterator slot) {
-    bytes_ -= slot->bytes;
-    if (slot->transient) transientBytes_ -= slot->bytes;
-    SDL_DestroyTexture(slot->entry.texture);
-    map_.erase(slot->key);
-    lru_.erase(slot);
+void TextureCache::Drop(Map::iterator slot) {
+    bytes_ -= slot->second.bytes;
+    if (slot->second.transient) transientBytes_ -= slot->second.bytes;
+    SDL_DestroyTexture(slot->second.entry.texture);
+    map_.erase(slot);
+}
+
+void TextureCache::DropOldest(bool transientOnly, size_t& held, size_t bound) {
+    // Entries not used in this frame, least recently used first.
+    std::vector<Map::iterator>& old = old_;
+    old.clear();
+    for (auto it = map_.begin(); it != map_.end(); ++it)
+        if (it->second.frame != frame_ && (!transientOnly || it->second.transient))
+            old.push_back(it);
+    std::sort(old.begin(), old.end(),
+              [](Map::iterator a, Map::iterator b) { return a->second.use < b->second.use; });
+    for (size_t i = 0; i < old.size() && held > bound; ++i) Drop(old[i]);
 }
 
 void TextureCache::EndFrame() {
-    // Only a frame whose transient entries pass their budget walks the entries, from the least
-    // recently used.
-    for (auto it = lru_.end(); transientBytes_ > transientBudget_ && it != lru_.begin();) {
-        auto slot = std::prev(it);
-        if (slot->transient && slot->frame != frame_)
-            Drop(slot);
-        else
-            it = slot;
-    }
-    while (bytes_ > budget_ && !lru_.empty() && lru_.back().frame != frame_)
-        Drop(std::prev(lru_.end()));
+    // Only a frame whose entries pass a budget looks at them.
+    if (transientBytes_ > transientBudget_) DropOldest(true, transientBytes_, transientBudget_);
+    if (bytes_ > budget_) DropOldest(false, bytes_, budget_);
     ++frame_;
 }
 

@@ -13,9 +13,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace frontend {
 
@@ -91,22 +91,30 @@ public:
 
 private:
     struct Slot {
-        TextureKey key;
         Entry entry;
         size_t bytes;
-        uint64_t frame;
+        uint64_t frame;  // the last frame that used it
+        uint64_t use;    // when it was last used, counted in uses of the cache
         bool transient;
     };
-    std::list<Slot> lru_;  // most recently used first
-    std::unordered_map<TextureKey, std::list<Slot>::iterator, TextureKeyHash> map_;
+    // Keyed by what the pixels depend on; recency is a count kept in each entry, so that
+    // finding one touches only its own node (a list in recency order would be relinked on
+    // every use), and the rare frame that passes a budget sorts the candidates.
+    using Map = std::unordered_map<TextureKey, Slot, TextureKeyHash>;
+    Map map_;
     size_t budget_;
     size_t bytes_ = 0;
     // Destroys the entry and forgets it.
-    void Drop(std::list<Slot>::iterator slot);
+    void Drop(Map::iterator slot);
+    // Drops entries not used in this frame (only transient ones when `transientOnly`), least
+    // recently used first, while `held` (bytes_ or transientBytes_) is over `bound`.
+    void DropOldest(bool transientOnly, size_t& held, size_t bound);
+    std::vector<Map::iterator> old_;  // DropOldest's candidates, kept for reuse
 
     size_t transientBudget_ = 0;
     size_t transientBytes_ = 0;  // of transient entries held
     uint64_t frame_ = 0;
+    uint64_t uses_ = 0;
     bool transientInserts_ = false;
 };
 
