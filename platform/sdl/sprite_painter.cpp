@@ -338,7 +338,7 @@ const SpritePainter::Turning* SpritePainter::Turned(const void* who, const std::
     uprightKey.assign(sprite);
     uprightKey += '|';
     AppendSize(uprightKey, width, height);
-    return Turn(who, uprightKey, degrees, part, dst, visible, hidden, [&]() -> SDL_Surface* {
+    return Turn(who, uprightKey, true, degrees, part, dst, visible, hidden, [&]() -> SDL_Surface* {
         int outWidth = 0, outHeight = 0;
         std::string svg = TurnSvg(src->bytes, width, height, 0, outWidth, outHeight);
         return svg.empty() ? nullptr : RasterizeSvg(svg, width, height);
@@ -362,7 +362,7 @@ const SpritePainter::Turning* SpritePainter::TurnedTexture(const void* who, SDL_
     std::string& uprightKey = key_;
     uprightKey.assign("texture|");
     AppendInt(uprightKey, static_cast<long long>(TextureSerial(upright)));
-    return Turn(who, uprightKey, degrees, part, dst, visible, hidden, [&]() -> SDL_Surface* {
+    return Turn(who, uprightKey, false, degrees, part, dst, visible, hidden, [&]() -> SDL_Surface* {
         // A copy of the texture's pixels, read through its lock (a streaming texture's own).
         void* pixels = nullptr;
         int pitch = 0;
@@ -386,7 +386,7 @@ bool SpritePainter::CanTurnTexture(SDL_Texture* texture) {
 
 template <class MakeUpright>
 const SpritePainter::Turning* SpritePainter::Turn(const void* who, const std::string& uprightKey,
-                                                  float degrees, const SDL_Rect& part,
+                                                  bool art, float degrees, const SDL_Rect& part,
                                                   const SDL_Rect& dst, const SDL_Rect& visible,
                                                   const std::vector<SDL_Rect>& hidden,
                                                   MakeUpright&& makeUpright) {
@@ -421,6 +421,7 @@ const SpritePainter::Turning* SpritePainter::Turn(const void* who, const std::st
             if (raster && raster->format->BytesPerPixel == 4 && raster->format->Amask)
                 kept.raster = std::make_shared<const TurnableRaster>(*raster);
             SDL_FreeSurface(raster);
+            kept.art = art;
         }
         slot.upright = kept.raster;
         if (!slot.upright) {
@@ -519,11 +520,17 @@ void SpritePainter::EndFrame() {
     }
     ++uprightFrame_;
     size_t unused = 0;
-    for (auto& [key, kept] : uprights_) {
-        if (kept.raster.use_count() > 1)
+    for (auto it = uprights_.begin(); it != uprights_.end();) {
+        KeptUpright& kept = it->second;
+        if (kept.raster.use_count() > 1) {
             kept.lastUse = uprightFrame_;
-        else
+        } else if (!kept.art) {
+            it = uprights_.erase(it);
+            continue;
+        } else {
             unused += kept.Bytes();
+        }
+        ++it;
     }
     while (unused > kKeptUprightBytes) {
         auto oldest = uprights_.end();

@@ -118,9 +118,10 @@ private:
 
     // The turned part `part` of the picture in the slot of `who`, whose upright raster is named
     // `uprightKey` and made by `makeUpright()` (a surface, freed here) when the slot holds
-    // another; what Turned and TurnedTexture share.
+    // another, and kept when no slot holds it if it is `art` (uprights_); what Turned and
+    // TurnedTexture share.
     template <class MakeUpright>
-    const Turning* Turn(const void* who, const std::string& uprightKey, float degrees,
+    const Turning* Turn(const void* who, const std::string& uprightKey, bool art, float degrees,
                         const SDL_Rect& part, const SDL_Rect& dst, const SDL_Rect& visible,
                         const std::vector<SDL_Rect>& hidden, MakeUpright&& makeUpright);
     // The SVG raster of `sprite` `width` pixels wide, from the store during the start, else
@@ -169,16 +170,19 @@ private:
     };
     std::unordered_map<const void*, TurnedSlot> turned_;
     // The upright rasters of turned pictures by their slots' `uprightKey`: one serves every
-    // drawer turning the same picture at the same size, and it is kept after the last lets go of
-    // it, so that art that turns again (the letter buttons' flight on every word) is not
-    // rasterised again. Of those no slot holds, the least recently held go past
-    // kKeptUprightBytes.
+    // drawer turning the same picture at the same size. A raster of art is kept after the last
+    // slot lets go of it, so that art that turns again (the letter buttons' flight on every word)
+    // is not rasterised again; of those no slot holds, the least recently held go past
+    // kKeptUprightBytes. A copy of a texture (a label) goes with its last slot: it is remade
+    // cheaply, and new letters would fill the budget with copies seen once.
     struct KeptUpright {
         std::shared_ptr<const TurnableRaster> raster;
         uint64_t lastUse = 0;  // the last frame a slot held it
-        // About what it holds: four bytes a texel of its padded copy, at most.
+        bool art = false;      // rasterised art, kept when no slot holds it
+        // About what it holds on the heap: under seven bytes a texel of its padded copy (its
+        // texels or their indices, and the tables of its cells; 6.6 for an 89-pixel tile).
         size_t Bytes() const {
-            return 4 * static_cast<size_t>(raster->width() + 2) *
+            return 7 * static_cast<size_t>(raster->width() + 2) *
                    static_cast<size_t>(raster->height() + 2);
         }
     };

@@ -650,4 +650,33 @@ TEST(TurnedArt, OneUprightRasterServesEveryDrawerAndIsKeptWithinItsBudget) {
     }
 }
 
+// A turned texture's copy (a label's) serves every drawer turning it at once, but goes with the
+// last of them: it is remade cheaply, and new letters would fill the art's budget.
+TEST(TurnedArt, ATextureCopyIsSharedButNotKept) {
+    SoftwarePainter drawing(200);
+    ASSERT_NE(drawing.renderer, nullptr);
+    frontend::SpritePainter& painter = drawing.painter;
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(pixels, nullptr);
+    SDL_FillRect(pixels, nullptr, 0xFF336699u);
+    SDL_Texture* label = frontend::UploadSurface(drawing.renderer.get(), pixels, true);
+    ASSERT_TRUE(frontend::SpritePainter::CanTurnTexture(label));
+    const SDL_Rect visible{0, 0, 200, 200};
+    int drawers[2];
+    auto turn = [&](const void* who, float degrees) {
+        SDL_Rect dst;
+        EXPECT_NE(painter.TurnedTexture(who, label, degrees, {100, 100}, visible, {}, dst),
+                  nullptr);
+    };
+    turn(&drawers[0], 20);
+    turn(&drawers[1], 35);
+    painter.EndFrame();
+    EXPECT_EQ(painter.uprightsMade(), 1);
+    painter.EndFrame();  // no drawer holds it now
+    turn(&drawers[0], 20);
+    painter.EndFrame();
+    EXPECT_EQ(painter.uprightsMade(), 2);
+    SDL_DestroyTexture(label);
+}
+
 }  // namespace
