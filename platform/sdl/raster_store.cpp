@@ -139,12 +139,13 @@ SDL_Surface* RasterStore::Load(const std::string& sprite, std::string_view conte
 
 namespace {
 
-// The rows of a 32-bit surface without padding, for the hash and the file; empty when the surface
-// cannot be read.
-std::vector<unsigned char> Rows(SDL_Surface* raster) {
+// The rows of a 32-bit surface without padding, for the hash and the file, in `room` (memory
+// made for them already, when its size is theirs); empty when the surface cannot be read.
+std::vector<unsigned char> Rows(SDL_Surface* raster, std::vector<unsigned char> room = {}) {
     if (SDL_MUSTLOCK(raster) && SDL_LockSurface(raster) != 0) return {};
     const size_t rowBytes = static_cast<size_t>(raster->w) * 4;
-    std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(raster->h));
+    std::vector<unsigned char> pixels = std::move(room);
+    pixels.resize(rowBytes * static_cast<size_t>(raster->h));
     for (int y = 0; y < raster->h; ++y)
         std::memcpy(pixels.data() + rowBytes * static_cast<size_t>(y),
                     static_cast<const unsigned char*>(raster->pixels) +
@@ -278,13 +279,27 @@ bool RasterStore::MakeAhead(const std::string& sprite, std::string contents, int
             const std::string& name = ahead.sprite;
             const std::string_view bytes = ahead.contents;
             std::shared_ptr<const SvgDocument> document = SvgDocument::Parse(bytes);
+            // The file's copy of the pixels gets its memory beside the raster: a new block's
+            // first touch takes about a millisecond that handing the raster over would wait for.
+            std::vector<unsigned char> room;
+            std::thread makeRoom;
+            int columns = 0, rows = 0;
+            if (document && document->RasterSize(ahead.width, 0, columns, rows) &&
+                Keepable(columns, rows, name)) {
+                const size_t size = static_cast<size_t>(columns) * static_cast<size_t>(rows) * 4;
+                try {
+                    makeRoom = std::thread([&room, size] { room.resize(size); });
+                } catch (const std::system_error&) {
+                }  // no thread: the copy makes its memory itself
+            }
             SDL_Surface* raster =
                 document ? document->RasterizeInBands(ahead.width, bands) : nullptr;
             document.reset();
+            if (makeRoom.joinable()) makeRoom.join();
             std::vector<unsigned char> pixels;
             if (raster && raster->format->format == SDL_PIXELFORMAT_RGBA32 &&
                 Keepable(raster->w, raster->h, name))
-                pixels = Rows(raster);
+                pixels = Rows(raster, std::move(room));
             const int height = raster ? raster->h : 0;
             {
                 std::lock_guard handing(ahead.mutex);

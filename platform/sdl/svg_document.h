@@ -65,6 +65,12 @@ public:
     // The split decides where the bands meet, and so the anti-aliasing of edges crossing there.
     SDL_Surface* RasterizeInBands(int width, int bands,
                                   BandSplit split = BandSplit::EqualWork) const;
+    // The size in pixels of the raster Rasterize(width, height) makes; false (SDL's error set)
+    // when it would be refused.
+    bool RasterSize(int width, int height, int& columns, int& rows) const {
+        float scale = 1;
+        return Fit(width, height, scale, columns, rows);
+    }
     // The first row of each band of such a raster, and its height last (bands + 1 numbers,
     // rising, a row at least a band); empty when no raster of that width can be made.
     std::vector<int> BandTops(int width, int bands, BandSplit split) const;
