@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 #include "platform/sdl/device_rect.h"
 #include "platform/sdl/sprite_painter.h"
@@ -247,6 +248,21 @@ TurnableRaster::TurnableRaster(const SDL_Surface& upright)
         palette_ = {};
         indices_ = {};
     }
+    // A sample within a rounding step of the picture's edge may start a texel outside the padded
+    // copy (the fixed-point steps drift by under 1 / 4096 of a texel): it reads the transparent
+    // guard instead of memory that is not the picture's.
+    guard_ = 2 * stride + 2;
+    auto guarded = [&](auto& texels) {
+        std::remove_reference_t<decltype(texels)> wider(texels.size() + 2 * guard_, 0);
+        std::copy(texels.begin(), texels.end(), wider.begin() + static_cast<ptrdiff_t>(guard_));
+        texels.swap(wider);
+    };
+    if (indices_.empty()) {
+        guarded(pixels_);
+        guarded(squares_);
+    } else {
+        guarded(indices_);
+    }
 }
 
 bool TurnableRaster::Occupied(int x0, int y0, int x1, int y1) const {
@@ -444,11 +460,11 @@ void TurnableRaster::Sample(const Layout& layout, int py, int from, int end, uin
                       y = Fixed(r.y - start * layout.s_) + (from - start) * stepY;
         uint32_t* at = out + (from - first);
         if (indices_.empty())
-            SampleSpan(PlainTexels{pixels_.data(), squares_.data(), stride}, alphaShift_, x, y,
-                       stepX, stepY, at, to - from);
+            SampleSpan(PlainTexels{pixels_.data() + guard_, squares_.data() + guard_, stride},
+                       alphaShift_, x, y, stepX, stepY, at, to - from);
         else
-            SampleSpan(IndexedTexels{indices_.data(), palette_.data(), stride}, alphaShift_, x, y,
-                       stepX, stepY, at, to - from);
+            SampleSpan(IndexedTexels{indices_.data() + guard_, palette_.data(), stride},
+                       alphaShift_, x, y, stepX, stepY, at, to - from);
         from = to;
     }
 }

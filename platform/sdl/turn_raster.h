@@ -121,7 +121,7 @@ private:
     bool Flat(int x0, int y0, int x1, int y1) const;
     // The texel at index `at` of the padded copy.
     uint32_t Texel(size_t at) const {
-        return indices_.empty() ? pixels_[at] : palette_[indices_[at]];
+        return indices_.empty() ? pixels_[guard_ + at] : palette_[indices_[guard_ + at]];
     }
 
     int width_ = 0;
@@ -135,6 +135,8 @@ private:
     // what a turn's time goes on. Any other is kept as its texels in `pixels_`, with `squares_`
     // saying per texel what the 2 x 2 square it starts holds: kEmpty, kFlat (four equal texels,
     // not transparent) or kMixed.
+    // Each array holds the padded copy after `guard_` transparent texels, with as many after it.
+    size_t guard_ = 0;
     std::vector<uint8_t> indices_;
     std::vector<uint32_t> palette_;
     std::vector<uint32_t> pixels_;

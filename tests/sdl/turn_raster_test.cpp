@@ -161,18 +161,20 @@ TEST(TurnableRaster, MatchesTheVectorRasteriserWithinLinearFiltering) {
     }
 }
 
-// The reward's ray rasterised upright at 400 x 400 pixels; null when it cannot be.
-// The reward's ray rasterised upright at 400 x 400.
-Surface RayPicture400() {
+// The reward's ray rasterised upright at `side` x `side` pixels.
+Surface RayPicture(int side) {
     const std::string svg = ReadFile(std::string(TM_ASSET_DIR) + "/art/ray.svg");
     int w = 0, h = 0;
-    return Surface(frontend::RasterizeSvg(frontend::TurnSvg(svg, 400, 400, 0, w, h), 400, 400));
+    return Surface(frontend::RasterizeSvg(frontend::TurnSvg(svg, side, side, 0, w, h), side, side));
 }
+Surface RayPicture400() { return RayPicture(400); }
 
-std::unique_ptr<TurnableRaster> Ray400() {
-    Surface flat = RayPicture400();
+// The same kept for turning; null when it cannot be rasterised.
+std::unique_ptr<TurnableRaster> Ray(int side) {
+    Surface flat = RayPicture(side);
     return flat ? std::make_unique<TurnableRaster>(*flat) : nullptr;
 }
+std::unique_ptr<TurnableRaster> Ray400() { return Ray(400); }
 
 // The pixels of a width x height buffer inside the rectangles a turn reported, which must not
 // overlap.
@@ -189,6 +191,38 @@ std::vector<uint8_t> CoveredMask(const std::vector<SDL_Rect>& covered, int width
                 at = 1;
             }
     return inside;
+}
+
+// A part of the turned canvas shows that part of the whole turn (to a level or two: the fixed-point
+// steps restart along the part's rows), at angles whose samples fall within a rounding step of
+// the picture's edge: the ray at its size in the window, cut as the window cuts it. At 128.8
+// degrees a row's first sample once started a texel outside the picture, reading memory that
+// was not its (which the sanitizer build reports).
+TEST(TurnableRaster, APartShowsThatPartOfTheWholeTurn) {
+    const std::unique_ptr<TurnableRaster> ray = Ray(521);
+    ASSERT_TRUE(ray);
+    for (float degrees : {128.8f, 17.3f, 233.1f, 301.6f}) {
+        SCOPED_TRACE(degrees);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> whole = TurnWhole(*ray, degrees, w, h);
+        const SDL_Rect part{w / 3, 2, w - w / 3 - 1, h - 5};
+        std::vector<uint32_t> out(static_cast<size_t>(part.w) * part.h, 0);
+        std::vector<SDL_Rect> covered;
+        ray->Turn(degrees, part, out.data(), part.w * 4, covered);
+        for (int y = 0; y < part.h; ++y)
+            for (int x = 0; x < part.w; ++x) {
+                const uint32_t a = out[static_cast<size_t>(y) * part.w + x],
+                               b = whole[static_cast<size_t>(y + part.y) * w + x + part.x];
+                // Premultiplied: a faint pixel's colour bytes carry little.
+                const int aa = static_cast<int>(a >> 24), ab = static_cast<int>(b >> 24);
+                ASSERT_LE(std::abs(aa - ab), 1) << "pixel " << x << "," << y;
+                for (int ch = 0; ch < 24; ch += 8)
+                    ASSERT_LE(std::abs(static_cast<int>((a >> ch) & 0xFF) * aa -
+                                       static_cast<int>((b >> ch) & 0xFF) * ab),
+                              2 * 255)
+                        << "pixel " << x << "," << y << ": " << std::hex << a << ", not " << b;
+            }
+    }
 }
 
 // A turn into pixels a last turn drew clears what that one drew, so the result is what a turn
