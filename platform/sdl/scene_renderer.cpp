@@ -178,8 +178,12 @@ void SceneRenderer::ResolveTurns() {
                                 : sprites_.Turned(t.who, t.sprite, t.width, t.height, t.degrees,
                                                   t.centre, t.visible, hidden, dst);
             if (!e || e->covered.empty()) {
-                // Nothing to draw: nothing of it is visible, or all of that is hidden.
+                // Nothing to draw: nothing of it is visible, or all of that is hidden. It stays in
+                // the list, drawing nothing, so that the frame's operations pair with the last
+                // frame's one for one (a list of another length counts all between the first and
+                // last that differ as changed).
                 op.bounds = {0, 0, 0, 0};
+                op.cover.clear();
                 continue;
             }
             op.texture = e->texture;
@@ -198,7 +202,6 @@ void SceneRenderer::ResolveTurns() {
         }
         if (!Empty(op.opaque)) hidden.push_back(op.opaque);
     }
-    std::erase_if(ops_, [](const DrawOp& op) { return Empty(op.bounds); });
 }
 
 void SceneRenderer::Visit(const engine::GameObject& object, const engine::Affine& parent,
