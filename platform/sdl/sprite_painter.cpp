@@ -403,10 +403,12 @@ const SpritePainter::Turning* SpritePainter::Turn(const void* who, const std::st
     key += '|';
     AppendFixed(key, degrees, 6);
     AppendRect(key, part.x, part.y, part.w, part.h);
-    for (const SDL_Rect& r : unseen) AppendRect(key, r.x, r.y, r.w, r.h);
     TurnedSlot& slot = turned_[who];
     slot.used = true;
-    if (slot.entry.texture && slot.key == key) return &slot.entry;
+    // The same turn laid out with no more hidden than is hidden now still stands: a picture at
+    // rest under a moving one is not laid out again while the moving one covers more of it.
+    if (slot.entry.texture && slot.key == key && slot.layout.StillHidden(unseen))
+        return &slot.entry;
     slot.entry.texture = nullptr;
     slot.key = key;
     if (part.w > maxTexture_ || part.h > maxTexture_) return nullptr;

@@ -151,6 +151,14 @@ std::vector<uint32_t> Summed(const std::vector<uint8_t>& marked, int cellsWide, 
     return table;
 }
 
+// Whether `block` lies wholly inside one of `rects`.
+bool Inside(const SDL_Rect& block, const std::vector<SDL_Rect>& rects) {
+    return std::any_of(rects.begin(), rects.end(), [&](const SDL_Rect& r) {
+        return r.x <= block.x && r.y <= block.y && r.x + r.w >= block.x + block.w &&
+               r.y + r.h >= block.y + block.h;
+    });
+}
+
 // The largest rectangle (by area) of texels whose alpha byte, at `shift`, is 255, in the
 // width x height picture held at (1, 1) of `texels` (`stride` a row), in the picture's
 // coordinates: for each row, the run of opaque texels above each column makes a histogram whose
@@ -359,6 +367,7 @@ void TurnableRaster::Lay(float degrees, const SDL_Rect& part, const std::vector<
                          SDL_Point grid, Layout& layout) const {
     layout.blocks_.clear();
     layout.covered_.clear();
+    layout.hidden_.clear();
     const Mapping map = Map(degrees, part);
     const double c = map.c, s = map.s;
     layout.c_ = c;
@@ -395,11 +404,10 @@ void TurnableRaster::Lay(float degrees, const SDL_Rect& part, const std::vector<
             const int bx = std::max(blockX, 0);
             const int blockColumns = std::min(blockX + kBlock, part.w) - bx;
             const SDL_Rect block{bx, by, blockColumns, blockRows};
-            if (std::any_of(hidden.begin(), hidden.end(), [&](const SDL_Rect& r) {
-                    return r.x <= block.x && r.y <= block.y && r.x + r.w >= block.x + block.w &&
-                           r.y + r.h >= block.y + block.h;
-                }))
+            if (Inside(block, hidden)) {
+                layout.hidden_.push_back(block);
                 continue;
+            }
             double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
             for (int corner = 0; corner < 4; ++corner) {
                 const double px = bx + (corner & 1 ? blockColumns - 1 : 0);
@@ -427,6 +435,11 @@ void TurnableRaster::Lay(float degrees, const SDL_Rect& part, const std::vector<
             layout.blocks_.push_back({block, colour, flat});
         }
     }
+}
+
+bool TurnableRaster::Layout::StillHidden(const std::vector<SDL_Rect>& hidden) const {
+    return std::all_of(hidden_.begin(), hidden_.end(),
+                       [&](const SDL_Rect& block) { return Inside(block, hidden); });
 }
 
 template <class Span>

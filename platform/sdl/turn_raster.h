@@ -55,6 +55,9 @@ public:
     public:
         // Where in the part the turn has pixels that are not transparent, as Turn reports it.
         const std::vector<SDL_Rect>& covered() const { return covered_; }
+        // Whether every block it left out as hidden lies wholly inside one of `hidden`: then it
+        // draws what a layout of the same turn with those hidden would wherever that shows.
+        bool StillHidden(const std::vector<SDL_Rect>& hidden) const;
 
     private:
         friend class TurnableRaster;
@@ -72,6 +75,7 @@ public:
         std::vector<Row> rows_;
         std::vector<Block> blocks_;
         std::vector<SDL_Rect> covered_;
+        std::vector<SDL_Rect> hidden_;  // the blocks left out as hidden
     };
     // Lays out the turn Turn makes with these arguments into `layout` (its buffers reused).
     void Lay(float degrees, const SDL_Rect& part, const std::vector<SDL_Rect>& hidden,

@@ -117,6 +117,48 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    // A surface's pixels, row after row.
+    static std::vector<uint32_t> Pixels(const SDL_Surface* s) {
+        std::vector<uint32_t> out;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+            out.insert(out.end(), row, row + s->w);
+        }
+        return out;
+    }
+
+    // The frame as a renderer that draws it for the first time draws it (nothing kept from
+    // earlier frames); empty when it cannot be drawn.
+    std::vector<uint32_t> FirstDrawing() {
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, reference_->format->format);
+        SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+        std::vector<uint32_t> out;
+        if (r) {
+            frontend::SceneRenderer(r, kAssets).Render(*world);
+            SDL_RenderFlush(r);
+            out = Pixels(s);
+            SDL_DestroyRenderer(r);
+        }
+        SDL_FreeSurface(s);
+        return out;
+    }
+
+    // Whether the window shows what a first drawing of the frame gives.
+    testing::AssertionResult ShowsAFirstDrawing() {
+        const std::vector<uint32_t> first = FirstDrawing(), shown = Pixels(surface_);
+        if (first.size() != shown.size()) return testing::AssertionFailure() << "not drawn";
+        const uint32_t mask =
+            surface_->format->Amask
+                ? 0xFFFFFFFFu
+                : surface_->format->Rmask | surface_->format->Gmask | surface_->format->Bmask;
+        for (size_t i = 0; i < first.size(); ++i)
+            if ((first[i] ^ shown[i]) & mask)
+                return testing::AssertionFailure() << "pixel " << i % kWidth << "," << i / kWidth;
+        return testing::AssertionSuccess();
+    }
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
@@ -323,9 +365,10 @@ TEST_F(RetainedRenderTest, TintedAndFadingCopiesShowWhatDrawingThemWholeGives) {
 
 // A turned opaque picture hides the turned art under it as an upright one does: a tile flying and
 // turning with its letter under its mask (as a used letter button does), over a star that turns
-// and fades under it. Every frame shows what a whole drawing gives, also against a whole drawing
-// in which nothing is opaque (an alpha just under 1 draws at 255); and while the tile holds still,
-// what changes under the mask is not redrawn where the mask hides it.
+// and fades under it and over a turned tile at rest, which it covers at first and then leaves. Every frame
+// shows what a whole drawing gives, also against a whole drawing in which nothing is opaque (an
+// alpha just under 1 draws at 255); and while the tile holds still, what changes under the mask
+// is not redrawn where the mask hides it.
 TEST_F(RetainedRenderTest, ATurnedOpaquePictureHidesWhatIsUnderIt) {
     engine::GameObject *tile = nullptr, *star = nullptr, *mask = nullptr;
     engine::Text* letter = nullptr;
@@ -335,6 +378,15 @@ TEST_F(RetainedRenderTest, ATurnedOpaquePictureHidesWhatIsUnderIt) {
             "art/bg_dawn.svg", Color::White());
         star = &Place(w.Create("Star"), {-130, 230}, {230, 230});
         AddImage(*star, "art/star.svg", {0.6f, 0.9f, 1, 0.8f});
+        auto& resting = Place(w.Create("Resting"), {-110, 170}, {200, 200});
+        resting.localRotationZ = -20;
+        AddImage(resting, "art/tile.svg", {0.5f, 0.8f, 0.9f, 1});
+        auto& restingLetter =
+            Place(resting.AddChild("Letter"), {0, 6}, {200, 200}).AddComponent<engine::Text>();
+        restingLetter.text = "R";
+        restingLetter.font = "fonts/Quicksand-Medium.ttf";
+        restingLetter.fontSize = 110;
+        restingLetter.color = {0.2f, 0.1f, 0.3f, 1};
         tile = &Place(w.Create("Tile"), {-150, 200}, {200, 200});
         tile->localRotationZ = 12;
         AddImage(*tile, "art/tile.svg", {0.95f, 0.55f, 0.2f, 1});
@@ -349,12 +401,12 @@ TEST_F(RetainedRenderTest, ATurnedOpaquePictureHidesWhatIsUnderIt) {
     ASSERT_FALSE(Render().empty());
     ASSERT_TRUE(ShowsTheWholeFrame());
     auto& face = *mask->GetComponent<engine::Image>();
-    for (int frame = 0; frame < 20; ++frame) {
+    for (int frame = 0; frame < 28; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         const bool still = frame == 6 || frame == 7;
         if (!still) {
             tile->localRotationZ += 3.7f;
-            tile->localPosition.x += 5.3f;
+            tile->localPosition.x += 13.1f;
         }
         star->localRotationZ -= 2.3f;
         star->GetComponent<engine::Image>()->color.a = 0.8f - 0.02f * static_cast<float>(frame);
@@ -364,6 +416,9 @@ TEST_F(RetainedRenderTest, ATurnedOpaquePictureHidesWhatIsUnderIt) {
         const std::vector<SDL_Rect> changed = Render();
         EXPECT_FALSE(changed.empty());
         ASSERT_TRUE(ShowsTheWholeFrame());
+        // Nothing kept from an earlier frame (the tile at rest was laid out while covered) shows
+        // where the flying tile has left.
+        ASSERT_TRUE(ShowsAFirstDrawing());
         if (mask->activeSelf()) {
             face.color.a = 0.9999f;
             EXPECT_TRUE(ShowsTheWholeFrame());
@@ -467,29 +522,6 @@ TEST_F(RetainedRenderTest, ArtOfAChangingSizeTakesTheLadderUntilTheSizeHolds) {
     });
     // The whole frame as the reference renderer draws it frame after frame (ShowsTheWholeFrame
     // draws it there), and as a renderer that draws it for the first time does.
-    auto pixels = [](SDL_Surface* s) {
-        std::vector<uint32_t> out;
-        for (int y = 0; y < s->h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-            out.insert(out.end(), row, row + s->w);
-        }
-        return out;
-    };
-    auto first = [&] {
-        SDL_Surface* s =
-            SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, reference_->format->format);
-        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-        std::vector<uint32_t> out;
-        if (r) {
-            frontend::SceneRenderer(r, kAssets).Render(*world);
-            SDL_RenderFlush(r);
-            out = pixels(s);
-            SDL_DestroyRenderer(r);
-        }
-        SDL_FreeSurface(s);
-        return out;
-    };
     auto scale = [&](float k) { tile->localScale = {k, k, 1}; };
     struct Step {
         const char* what;
@@ -513,7 +545,7 @@ TEST_F(RetainedRenderTest, ArtOfAChangingSizeTakesTheLadderUntilTheSizeHolds) {
         tile->SetActive(step.shown);
         Render();
         EXPECT_TRUE(ShowsTheWholeFrame());
-        const std::vector<uint32_t> drawn = pixels(reference_), fresh = first();
+        const std::vector<uint32_t> drawn = Pixels(reference_), fresh = FirstDrawing();
         ASSERT_FALSE(fresh.empty());
         if (step.ladder)
             EXPECT_NE(drawn, fresh);

@@ -429,6 +429,39 @@ TEST(TurnableRaster, WhatItCallsOpaqueTurnsToAlpha255) {
     }
 }
 
+// A layout stands for the same turn with other hidden rectangles as long as every block it left
+// out is still hidden: more hidden, or the same, keeps it; less, or elsewhere, does not.
+TEST(TurnableRaster, ALayoutStandsWhileWhatItLeftOutStaysHidden) {
+    const std::unique_ptr<TurnableRaster> ray = Ray400();
+    ASSERT_TRUE(ray);
+    const float degrees = 17;
+    int w = 0, h = 0;
+    frontend::TurnedBounds(400, 400, degrees, w, h);
+    const SDL_Rect part{0, 0, w, h}, panel{w / 2 - 101, h / 2 - 77, 203, 151};
+    TurnableRaster::Layout layout;
+    ray->Lay(degrees, part, {panel}, {0, 0}, layout);
+    struct Case {
+        const char* what;
+        std::vector<SDL_Rect> hidden;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"the same", {panel}, true},
+        {"more", {{panel.x - 40, panel.y - 30, panel.w + 80, panel.h + 60}}, true},
+        {"the same and another", {{0, 0, 20, 20}, panel}, true},
+        {"nothing", {}, false},
+        {"less", {{panel.x, panel.y, panel.w / 2, panel.h}}, false},
+        {"moved a block", {{panel.x + 16, panel.y, panel.w, panel.h}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(layout.StillHidden(c.hidden), c.stands);
+    }
+    // Nothing left out: any hidden rectangles keep it.
+    ray->Lay(degrees, part, {}, {0, 0}, layout);
+    EXPECT_TRUE(layout.StillHidden({}));
+}
+
 // Where a picture is one flat colour, a turn gives exactly that colour (large blocks of it are
 // filled at once), and a flat stretch beside another colour or beside nothing lends its colour to
 // no pixel of the other: a picture of two flat halves, one opaque and one half transparent, with
