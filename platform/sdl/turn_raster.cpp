@@ -397,10 +397,51 @@ void TurnableRaster::Lay(float degrees, const SDL_Rect& part, const std::vector<
     const int gridX = (grid.x % kBlock + kBlock) % kBlock,
               gridY = (grid.y % kBlock + kBlock) % kBlock;
     std::vector<SDL_Rect>& covered = layout.covered_;
-    for (int blockY = gridY > 0 ? gridY - kBlock : 0; blockY < part.h; blockY += kBlock) {
+    // The texels under the source points of a rectangle's corners (its samples lie between
+    // them), and whether any of the picture's is not transparent.
+    struct Source {
+        int x0, y0, x1, y1;
+        bool occupied;
+    };
+    auto source = [&](int x, int y, int w, int h) {
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (int corner = 0; corner < 4; ++corner) {
+            const double px = x + (corner & 1 ? w - 1 : 0);
+            const double py = y + (corner & 2 ? h - 1 : 0);
+            x0 = std::min(x0, sourceX(px, py));
+            x1 = std::max(x1, sourceX(px, py));
+            y0 = std::min(y0, sourceY(px, py));
+            y1 = std::max(y1, sourceY(px, py));
+        }
+        Source r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                 static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1)), false};
+        r.occupied = Occupied(r.x0, r.y0, r.x1 + 1, r.y1 + 1);
+        return r;
+    };
+    // Groups of kGroup x kGroup blocks are tested first: none of the blocks of an empty one is.
+    constexpr int kGroup = 4, kGroupSide = kGroup * kBlock;
+    const int firstX = gridX > 0 ? gridX - kBlock : 0, firstY = gridY > 0 ? gridY - kBlock : 0;
+    const int groupsWide = (part.w - firstX + kGroupSide - 1) / kGroupSide;
+    std::vector<int8_t>& groups = layout.groups_;  // -1 not tested yet, 0 empty, 1 not
+    groups.assign(static_cast<size_t>(std::max(groupsWide, 0)) *
+                      std::max((part.h - firstY + kGroupSide - 1) / kGroupSide, 0),
+                  -1);
+    auto groupEmpty = [&](int blockX, int blockY) {
+        const int column = (blockX - firstX) / kGroupSide, row = (blockY - firstY) / kGroupSide;
+        int8_t& known = groups[static_cast<size_t>(row) * groupsWide + column];
+        if (known < 0) {
+            const int gx = std::max(firstX + column * kGroupSide, 0),
+                      gy = std::max(firstY + row * kGroupSide, 0);
+            const int gw = std::min(firstX + (column + 1) * kGroupSide, part.w) - gx,
+                      gh = std::min(firstY + (row + 1) * kGroupSide, part.h) - gy;
+            known = source(gx, gy, gw, gh).occupied ? 1 : 0;
+        }
+        return known == 0;
+    };
+    for (int blockY = firstY; blockY < part.h; blockY += kBlock) {
         const int by = std::max(blockY, 0);
         const int blockRows = std::min(blockY + kBlock, part.h) - by;
-        for (int blockX = gridX > 0 ? gridX - kBlock : 0; blockX < part.w; blockX += kBlock) {
+        for (int blockX = firstX; blockX < part.w; blockX += kBlock) {
             const int bx = std::max(blockX, 0);
             const int blockColumns = std::min(blockX + kBlock, part.w) - bx;
             const SDL_Rect block{bx, by, blockColumns, blockRows};
@@ -408,20 +449,10 @@ void TurnableRaster::Lay(float degrees, const SDL_Rect& part, const std::vector<
                 layout.hidden_.push_back(block);
                 continue;
             }
-            double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-            for (int corner = 0; corner < 4; ++corner) {
-                const double px = bx + (corner & 1 ? blockColumns - 1 : 0);
-                const double py = by + (corner & 2 ? blockRows - 1 : 0);
-                x0 = std::min(x0, sourceX(px, py));
-                x1 = std::max(x1, sourceX(px, py));
-                y0 = std::min(y0, sourceY(px, py));
-                y1 = std::max(y1, sourceY(px, py));
-            }
-            const int sx0 = static_cast<int>(std::floor(x0)),
-                      sy0 = static_cast<int>(std::floor(y0));
-            const int sx1 = static_cast<int>(std::floor(x1)),
-                      sy1 = static_cast<int>(std::floor(y1));
-            if (!Occupied(sx0, sy0, sx1 + 1, sy1 + 1)) continue;
+            if (groupEmpty(blockX, blockY)) continue;
+            const Source from = source(bx, by, blockColumns, blockRows);
+            if (!from.occupied) continue;
+            const int sx0 = from.x0, sy0 = from.y0, sx1 = from.x1, sy1 = from.y1;
             // Runs of blocks along a row of blocks make one rectangle.
             if (!covered.empty() && covered.back().y == by &&
                 covered.back().x + covered.back().w == bx)
@@ -440,23 +471,6 @@ void TurnableRaster::Lay(float degrees, const SDL_Rect& part, const std::vector<
 bool TurnableRaster::Layout::StillHidden(const std::vector<SDL_Rect>& hidden) const {
     return std::all_of(hidden_.begin(), hidden_.end(),
                        [&](const SDL_Rect& block) { return Inside(block, hidden); });
-}
-
-template <class Span>
-void TurnableRaster::EachSpan(const Layout& layout, const SDL_Rect& within, Span&& span) const {
-    const int left = within.x, right = within.x + within.w;
-    const int top = within.y, bottom = within.y + within.h;
-    for (const Layout::Block& block : layout.blocks_) {
-        const SDL_Rect& b = block.r;
-        if (b.x >= right || b.x + b.w <= left || b.y >= bottom || b.y + b.h <= top) continue;
-        const int rowEnd = std::min(b.y + b.h, bottom);
-        for (int py = std::max(b.y, top); py < rowEnd; ++py) {
-            const Layout::Row& r = layout.rows_[static_cast<size_t>(py)];
-            const int first = std::max({r.first, b.x, left});
-            const int end = std::min({r.end, b.x + b.w, right});
-            if (first < end) span(py, first, end, block);
-        }
-    }
 }
 
 void TurnableRaster::Sample(const Layout& layout, int py, int from, int end, uint32_t* out) const {
@@ -491,30 +505,66 @@ void TurnableRaster::Write(const Layout& layout, void* out, int outPitch,
                             static_cast<ptrdiff_t>(r.x) * 4,
                         0, static_cast<size_t>(r.w) * 4);
     covered = layout.covered_;
-    const SDL_Rect all{0, 0, INT32_MAX / 2, INT32_MAX / 2};
-    EachSpan(layout, all, [&](int py, int first, int end, const Layout::Block& block) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) +
-                                                static_cast<ptrdiff_t>(py) * outPitch);
-        if (block.flat)
-            std::fill(row + first, row + end, block.colour);
-        else
-            Sample(layout, py, first, end, row + first);
-    });
+    for (const Layout::Block& block : layout.blocks_) {
+        const SDL_Rect& b = block.r;
+        for (int py = b.y; py < b.y + b.h; ++py) {
+            const Layout::Row& r = layout.rows_[static_cast<size_t>(py)];
+            const int first = std::max(r.first, b.x), end = std::min(r.end, b.x + b.w);
+            if (first >= end) continue;
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) +
+                                                    static_cast<ptrdiff_t>(py) * outPitch);
+            if (block.flat)
+                std::fill(row + first, row + end, block.colour);
+            else
+                Sample(layout, py, first, end, row + first);
+        }
+    }
 }
 
 void TurnableRaster::Blend(const Layout& layout, const SDL_Rect& within, void* target,
                            int targetPitch, RowBlend blend) const {
-    EachSpan(layout, within, [&](int py, int first, int end, const Layout::Block& block) {
-        // A block's run is at most kBlock pixels: turned into a cleared buffer, then blended.
-        uint32_t turned[kBlock];
-        std::fill(turned, turned + (end - first), block.flat ? block.colour : 0u);
-        if (!block.flat) Sample(layout, py, first, end, turned);
-        blend(turned,
-              reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
-                                          static_cast<ptrdiff_t>(py) * targetPitch) +
-                  first,
-              end - first);
-    });
+    const int left = within.x, right = within.x + within.w;
+    const int top = within.y, bottom = within.y + within.h;
+    const auto& blocks = layout.blocks_;
+    auto it = std::partition_point(blocks.begin(), blocks.end(),
+                                   [&](const Layout::Block& b) { return b.r.y + b.r.h <= top; });
+    // Row by row of each row of blocks, the runs of its blocks inside `within` are turned into
+    // one cleared buffer (transparent between them) and blended in one call.
+    std::vector<uint32_t> turned;
+    while (it != blocks.end() && it->r.y < bottom) {
+        auto rowEnd = it;
+        while (rowEnd != blocks.end() && rowEnd->r.y == it->r.y) ++rowEnd;
+        auto met =
+            std::find_if(it, rowEnd, [&](const Layout::Block& b) { return b.r.x + b.r.w > left; });
+        auto metEnd =
+            std::find_if(met, rowEnd, [&](const Layout::Block& b) { return b.r.x >= right; });
+        if (met != metEnd) {
+            const int x0 = std::max(left, met->r.x);
+            const int x1 = std::min(right, (metEnd - 1)->r.x + (metEnd - 1)->r.w);
+            turned.resize(static_cast<size_t>(x1 - x0));
+            const int rowsEnd = std::min(it->r.y + it->r.h, bottom);
+            for (int py = std::max(it->r.y, top); py < rowsEnd; ++py) {
+                const Layout::Row& r = layout.rows_[static_cast<size_t>(py)];
+                std::fill(turned.begin(), turned.end(), 0u);
+                for (auto b = met; b != metEnd; ++b) {
+                    const int first = std::max({r.first, b->r.x, left});
+                    const int end = std::min({r.end, b->r.x + b->r.w, right});
+                    if (first >= end) continue;
+                    uint32_t* at = turned.data() + (first - x0);
+                    if (b->flat)
+                        std::fill(at, at + (end - first), b->colour);
+                    else
+                        Sample(layout, py, first, end, at);
+                }
+                blend(turned.data(),
+                      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
+                                                  static_cast<ptrdiff_t>(py) * targetPitch) +
+                          x0,
+                      x1 - x0);
+            }
+        }
+        it = rowEnd;
+    }
 }
 
 }  // namespace frontend

@@ -73,9 +73,10 @@ public:
         double c_ = 1, s_ = 0;
         int32_t stepX_ = 0, stepY_ = 0;
         std::vector<Row> rows_;
-        std::vector<Block> blocks_;
+        std::vector<Block> blocks_;  // row of blocks by row of blocks, from the top
         std::vector<SDL_Rect> covered_;
         std::vector<SDL_Rect> hidden_;  // the blocks left out as hidden
+        std::vector<int8_t> groups_;    // Lay's buffer: which groups of blocks hold anything
     };
     // Lays out the turn Turn makes with these arguments into `layout` (its buffers reused).
     void Lay(float degrees, const SDL_Rect& part, const std::vector<SDL_Rect>& hidden,
@@ -108,10 +109,6 @@ private:
         }
     };
     Mapping Map(float degrees, const SDL_Rect& part) const;
-    // Calls `span(py, first, end, block)` for the run of pixels [first, end) of row `py` that
-    // each block of the layout meeting `within` samples, within `within`.
-    template <class Span>
-    void EachSpan(const Layout& layout, const SDL_Rect& within, Span&& span) const;
     // Samples pixels [from, end) of row `py` of a sampled block into `out` (its first pixel
     // first), leaving those over empty squares as they are.
     void Sample(const Layout& layout, int py, int from, int end, uint32_t* out) const;
