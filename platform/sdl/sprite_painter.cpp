@@ -452,6 +452,7 @@ const SpritePainter::Turning* SpritePainter::Turn(const void* who, const std::st
     static_assert(kRegionCell % TurnableRaster::kBlock == 0);
     slot.upright->Lay(degrees, part, unseen, {-dst.x, -dst.y}, slot.layout);
     slot.filled = false;
+    slot.shownBefore = false;
     StampTexture(slot.texture, false);
     slot.entry.texture = slot.texture;
     slot.entry.width = part.w;
@@ -467,6 +468,30 @@ bool SpritePainter::TurnedSlot::BlendOver(const PixelRows& window, SDL_Point at,
     if (!upright || !CanBlendPlain(upright->format(), window.format)) return false;
     const SDL_Rect within{clip.x - at.x, clip.y - at.y, clip.w, clip.h};
     if (Empty(within)) return true;
+    // A layout drawn again in a later frame (a picture at rest, drawn again under or over
+    // what moves) is written into the texture once and blended from there, not sampled again:
+    // the texture holds the very pixels, transparent outside what the layout covers. In the
+    // frame it is made it is sampled where it is drawn (each pixel once: the frame's rectangles
+    // do not overlap), which a large picture drawn once (the reward's ray) wants.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (shownBefore && Fill() && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+        for (const SDL_Rect& r : layout.covered()) {
+            SDL_Rect in;
+            if (!SDL_IntersectRect(&r, &within, &in)) continue;
+            for (int y = in.y; y < in.y + in.h; ++y)
+                BlendPlainRun(
+                    reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) +
+                                                      static_cast<ptrdiff_t>(y) * pitch) +
+                        in.x,
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(window.pixels) +
+                                                static_cast<ptrdiff_t>(at.y + y) * window.pitch) +
+                        at.x + in.x,
+                    in.w);
+        }
+        SDL_UnlockTexture(texture);
+        return true;
+    }
     upright->Blend(layout, within,
                    static_cast<uint8_t*>(window.pixels) +
                        static_cast<ptrdiff_t>(at.y) * window.pitch +
@@ -514,6 +539,7 @@ void SpritePainter::EndFrame() {
     for (auto it = turned_.begin(); it != turned_.end();) {
         if (it->second.used) {
             it->second.used = false;
+            it->second.shownBefore = true;
             ++it;
         } else {
             it->second.Free();

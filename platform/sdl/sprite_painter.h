@@ -163,6 +163,7 @@ private:
         TurnableRaster::Layout layout;  // the turn `key` names
         std::vector<SDL_Rect> written;  // what of the texture may hold pixels of an earlier turn
         bool filled = false;            // the texture holds the layout's pixels
+        bool shownBefore = false;       // the layout was made in an earlier frame
         bool used = false;
         bool BlendOver(const PixelRows& window, SDL_Point at, const SDL_Rect& clip) override;
         bool Fill() override;
