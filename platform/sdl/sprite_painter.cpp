@@ -208,8 +208,13 @@ SDL_Texture* SpritePainter::Upload(SDL_Surface* surface, SDL_Rect* opaquePart) {
 }
 
 SpritePainter::Source* SpritePainter::Load(const std::string& sprite) {
+    // A picture is looked up three or four times a frame in a row (its size, its place, its
+    // raster): the last one found is told by its name alone, without hashing it.
+    if (lastName_ && sprite == *lastName_) return lastSource_->ok ? lastSource_ : nullptr;
     auto [it, fresh] = sources_.try_emplace(sprite);
     Source& src = it->second;
+    lastName_ = &it->first;  // sources are never forgotten: both stay valid
+    lastSource_ = &src;
     if (!fresh) return src.ok ? &src : nullptr;
     src.id = static_cast<int64_t>(sources_.size());  // sources are never forgotten
     if (!assets_.Read(sprite, src.bytes)) {

@@ -135,6 +135,8 @@ private:
     int maxTexture_ = 8192;
     unsigned cores_ = 1;  // for splitting large rasters into bands
     std::unordered_map<std::string, Source> sources_;
+    const std::string* lastName_ = nullptr;  // of the source Load found last
+    Source* lastSource_ = nullptr;
     SvgDocumentCache documents_;          // the parses of SVG sources, each made once
     std::unique_ptr<RasterStore> store_;  // the start's rasters, from KeepStartRasters
     int framesEnded_ = 0;
