@@ -199,6 +199,12 @@ void SceneRenderer::ResolveTurns() {
                 op.opaque = Intersection(
                     {dst.x + e->opaque.x, dst.y + e->opaque.y, e->opaque.w, e->opaque.h},
                     op.bounds);
+            // Its opaque blocks hide more than the box does, along its edges.
+            if (t.hides && e->opaqueBlocks)
+                for (const SDL_Rect& r : *e->opaqueBlocks)
+                    if (SDL_Rect in = Intersection({dst.x + r.x, dst.y + r.y, r.w, r.h}, op.bounds);
+                        !Empty(in))
+                        hidden.push_back(in);
         }
         if (!Empty(op.opaque)) hidden.push_back(op.opaque);
     }

@@ -464,6 +464,7 @@ const SpritePainter::Turning* SpritePainter::Turn(const void* who, const std::st
     slot.entry.height = part.h;
     slot.entry.opaque = slot.upright->OpaqueWhenTurned(degrees, part);
     slot.entry.covered = slot.layout.covered();
+    slot.entry.opaqueBlocks = &slot.layout.opaque();
     slot.entry.pixels = &slot;
     return &slot.entry;
 }

@@ -65,6 +65,8 @@ public:
         // Relative to dst's top left, where every pixel is fully opaque but in blocks the turn
         // left out as hidden (TurnableRaster::OpaqueWhenTurned); empty when nowhere.
         SDL_Rect opaque{0, 0, 0, 0};
+        // The same block by block, relative to dst's top left (TurnableRaster::Layout::opaque).
+        const std::vector<SDL_Rect>* opaqueBlocks = nullptr;
         TurnedPixels* pixels = nullptr;
     };
     const Turning* Turned(const void* who, const std::string& sprite, int width, int height,

@@ -239,16 +239,19 @@ TurnableRaster::TurnableRaster(const SDL_Surface& upright)
     cellsWide_ = (width_ + 2 + kCell - 1) / kCell;
     const int cellsHigh = (height_ + 2 + kCell - 1) / kCell;
     std::vector<uint8_t> occupied(static_cast<size_t>(cellsWide_) * cellsHigh, 0);
-    std::vector<uint8_t> flat(occupied.size(), 1);
+    std::vector<uint8_t> flat(occupied.size(), 1), solid(occupied.size(), 1);
     for (int y = 0; y < height_ + 2; ++y)
         for (int x = 0; x < width_ + 2; ++x) {
             const size_t cell = static_cast<size_t>(y / kCell) * cellsWide_ + x / kCell;
-            if (pixels_[y * stride + x] & alphaMask) occupied[cell] = 1;
+            const uint32_t texel = pixels_[y * stride + x];
+            if (texel & alphaMask) occupied[cell] = 1;
+            if ((texel & alphaMask) != alphaMask) solid[cell] = 0;
             if (squares_[y * stride + x] != kFlat) flat[cell] = 0;
         }
     core_ = LargestOpaque(pixels_, stride, width_, height_, alphaShift_);
     occupancy_ = Summed(occupied, cellsWide_, cellsHigh);
     flat_ = Summed(flat, cellsWide_, cellsHigh);
+    solid_ = Summed(solid, cellsWide_, cellsHigh);
     if (Index(pixels_, alphaMask, palette_, indices_)) {
         pixels_ = {};
         squares_ = {};
@@ -285,10 +288,19 @@ bool TurnableRaster::Occupied(int x0, int y0, int x1, int y1) const {
 }
 
 bool TurnableRaster::Flat(int x0, int y0, int x1, int y1) const {
+    return AllCells(flat_, x0, y0, x1, y1);
+}
+
+bool TurnableRaster::Solid(int x0, int y0, int x1, int y1) const {
+    return AllCells(solid_, x0, y0, x1, y1);
+}
+
+bool TurnableRaster::AllCells(const std::vector<uint32_t>& table, int x0, int y0, int x1,
+                              int y1) const {
     if (x0 < 0 || y0 < 0 || x1 > width_ || y1 > height_ || x0 > x1 || y0 > y1) return false;
     const int cx0 = x0 / kCell, cy0 = y0 / kCell, cx1 = x1 / kCell + 1, cy1 = y1 / kCell + 1;
     const size_t row = static_cast<size_t>(cellsWide_) + 1;
-    auto at = [&](int x, int y) { return flat_[static_cast<size_t>(y) * row + x]; };
+    auto at = [&](int x, int y) { return table[static_cast<size_t>(y) * row + x]; };
     const uint32_t cells = static_cast<uint32_t>((cx1 - cx0) * (cy1 - cy0));
     return at(cx1, cy1) - at(cx0, cy1) - at(cx1, cy0) + at(cx0, cy0) == cells;
 }
@@ -368,6 +380,7 @@ void TurnableRaster::Lay(float degrees, const SDL_Rect& part, const std::vector<
     layout.blocks_.clear();
     layout.covered_.clear();
     layout.hidden_.clear();
+    layout.opaque_.clear();
     const Mapping map = Map(degrees, part);
     const double c = map.c, s = map.s;
     layout.c_ = c;
@@ -459,6 +472,18 @@ void TurnableRaster::Lay(float degrees, const SDL_Rect& part, const std::vector<
                 covered.back().w += blockColumns;
             else
                 covered.push_back(block);
+            // A block whose samples, with a texel to spare on every side for the rounding of
+            // the fixed-point steps, read fully opaque texels alone is fully opaque: a flat
+            // square gives one of them, and Mix weights four alphas of 255 by weights summing
+            // to 65536. Those texels lie inside the picture, so every pixel of it samples.
+            if (Solid(sx0 - 1, sy0 - 1, sx1 + 2, sy1 + 2)) {
+                std::vector<SDL_Rect>& opaque = layout.opaque_;
+                if (!opaque.empty() && opaque.back().y == by &&
+                    opaque.back().x + opaque.back().w == bx)
+                    opaque.back().w += blockColumns;
+                else
+                    opaque.push_back(block);
+            }
             // Every sample of a block over flat squares alone is their one colour (a texel to
             // spare on every side for the rounding of the fixed-point steps).
             const bool flat = Flat(sx0 - 1, sy0 - 1, sx1 + 1, sy1 + 1);

@@ -58,6 +58,9 @@ public:
         // Whether every block it left out as hidden lies wholly inside one of `hidden`: then it
         // draws what a layout of the same turn with those hidden would wherever that shows.
         bool StillHidden(const std::vector<SDL_Rect>& hidden) const;
+        // Where in the part every pixel of the turn is fully opaque, block by block (runs along
+        // a row of blocks joined); blocks left out as hidden are not among them.
+        const std::vector<SDL_Rect>& opaque() const { return opaque_; }
 
     private:
         friend class TurnableRaster;
@@ -76,7 +79,8 @@ public:
         std::vector<Block> blocks_;  // row of blocks by row of blocks, from the top
         std::vector<SDL_Rect> covered_;
         std::vector<SDL_Rect> hidden_;  // the blocks left out as hidden
-        std::vector<int8_t> groups_;    // Lay's buffer: which groups of blocks hold anything
+        std::vector<SDL_Rect> opaque_;
+        std::vector<int8_t> groups_;  // Lay's buffer: which groups of blocks hold anything
     };
     // Lays out the turn Turn makes with these arguments into `layout` (its buffers reused).
     void Lay(float degrees, const SDL_Rect& part, const std::vector<SDL_Rect>& hidden,
@@ -120,6 +124,11 @@ private:
     // Whether every 2 x 2 square of texels starting in x0..x1, y0..y1 (inclusive) is four equal
     // texels that are not transparent: then every sample there is that one colour.
     bool Flat(int x0, int y0, int x1, int y1) const;
+    // Whether every texel of the padded copy in x0..x1, y0..y1 (inclusive) is fully opaque.
+    bool Solid(int x0, int y0, int x1, int y1) const;
+    // Whether every cell of `table` (a summed-area table of cells) under x0..x1, y0..y1 is
+    // marked; false for a range reaching past the picture's texels.
+    bool AllCells(const std::vector<uint32_t>& table, int x0, int y0, int x1, int y1) const;
     // The texel at index `at` of the padded copy.
     uint32_t Texel(size_t at) const {
         return indices_.empty() ? pixels_[guard_ + at] : palette_[indices_[guard_ + at]];
@@ -147,6 +156,7 @@ private:
     // cells holding a texel that is not transparent, and of those whose squares are all flat.
     std::vector<uint32_t> occupancy_;
     std::vector<uint32_t> flat_;
+    std::vector<uint32_t> solid_;  // of the cells whose texels are all fully opaque
 };
 
 }  // namespace frontend

@@ -372,8 +372,9 @@ TEST(TurnableRaster, FindsTheLargestFullyOpaqueRectangle) {
 }
 
 // Where a turned picture is said to be opaque, every pixel of the turn is alpha 255, at any angle
-// and for any part of the turned canvas; and the rectangle is most of what the turned core
-// allows. The tile mask as the game draws it, and a picture whose core is a long band.
+// and for any part of the turned canvas, and likewise in the blocks a layout finds opaque; and the
+// rectangle is most of what the turned core allows. The tile mask as the game draws it, and a
+// picture whose core is a long band.
 TEST(TurnableRaster, WhatItCallsOpaqueTurnsToAlpha255) {
     const std::string svg = ReadFile(std::string(TM_ASSET_DIR) + "/art/mask.svg");
     ASSERT_FALSE(svg.empty());
@@ -415,6 +416,20 @@ TEST(TurnableRaster, WhatItCallsOpaqueTurnsToAlpha255) {
                     for (int x = opaque.x; x < opaque.x + opaque.w; ++x)
                         ASSERT_EQ(out[static_cast<size_t>(y) * part.w + x] >> 24, 0xFFu)
                             << "pixel " << x << "," << y;
+                // The blocks a layout finds opaque, on a grid off the part's corner, are too.
+                TurnableRaster::Layout layout;
+                raster.Lay(degrees, part, {}, {5, 11}, layout);
+                long blockArea = 0;
+                for (const SDL_Rect& r : layout.opaque()) {
+                    blockArea += static_cast<long>(r.w) * r.h;
+                    for (int y = r.y; y < r.y + r.h; ++y)
+                        for (int x = r.x; x < r.x + r.w; ++x)
+                            ASSERT_EQ(out[static_cast<size_t>(y) * part.w + x] >> 24, 0xFFu)
+                                << "pixel " << x << "," << y << " of a block";
+                }
+                if (picture == mask.get() && part.x == 0) {
+                    EXPECT_GT(blockArea, 0) << "no block of the mask found opaque";
+                }
                 if (part.x != 0) continue;
                 // A quarter turn keeps all but the core's edge pixels (each samples a neighbour,
                 // if at no weight); other turns at least half of the mask's near-square core.
