@@ -371,8 +371,15 @@ void SceneRenderer::DrawPicture(const engine::GameObject& object, const engine::
             return;
         }
     }
+    // In software, art whose turn rounds to a whole turn is drawn upright, as the whole degree
+    // says: SDL would turn all of its raster again by the fraction of a degree left (the
+    // reward's ray, each time it passes its starting angle).
+    engine::Affine drawn = m;
+    if (software_ && !mirrored &&
+        (std::abs(degrees) < kTurnStep || std::abs(degrees) > 360 - kTurnStep))
+        drawn = {m.ScaleX(), 0, m.tx, 0, m.ScaleY(), m.ty};
     if (auto* e = sprites_.Picture(sprite, Pixels(rasterW), Pixels(rasterH)))
-        Draw(e->texture, m, -w / 2, -h / 2, w, h, color, false, &e->opaque);
+        Draw(e->texture, drawn, -w / 2, -h / 2, w, h, color, false, &e->opaque);
 }
 
 void SceneRenderer::DrawLabel(const engine::GameObject& object, const engine::Affine& m,

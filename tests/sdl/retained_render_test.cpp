@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +309,38 @@ TEST_F(RetainedRenderTest, TurnedArtDrawnItselfOrFromItsTextureShowsTheWholeFram
         EXPECT_FALSE(Render().empty());
         ASSERT_TRUE(ShowsTheWholeFrame());
     }
+}
+
+// Art turned by less than half a degree from a whole turn is drawn upright, as its whole degree
+// says, the same pixels as at no turn at all; half a degree more turns it by one.
+TEST_F(RetainedRenderTest, ArtWithinHalfADegreeOfAWholeTurnIsDrawnUpright) {
+    engine::GameObject* tile = nullptr;
+    LoadScene("Scene", [&](engine::World& w) {
+        AddImage(
+            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
+            "art/bg_dawn.svg", Color::White());
+        tile = &Place(w.Create("Tile"), {-40, 120}, {300, 300});
+        AddImage(*tile, "art/tile.svg", Color::White());
+    });
+    auto frame = [&](float degrees) {
+        tile->localRotationZ = degrees;
+        referenceScene_->Render(*world);
+        SDL_RenderFlush(referenceRenderer_);
+        std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * kWidth],
+                        static_cast<const uint8_t*>(reference_->pixels) + y * reference_->pitch,
+                        static_cast<size_t>(kWidth) * 4);
+        return pixels;
+    };
+    const std::vector<uint32_t> upright = frame(0);
+    for (float degrees : {0.3f, -0.4f, 359.7f, -359.8f, 720.2f}) {
+        SCOPED_TRACE(degrees);
+        EXPECT_TRUE(frame(degrees) == upright);
+        Render();
+        EXPECT_TRUE(ShowsTheWholeFrame());
+    }
+    EXPECT_FALSE(frame(0.6f) == upright);
 }
 
 // Tinted and fading copies, which the window's frames blend themselves instead of through the
