@@ -23,8 +23,8 @@ cp "$root"/fuzz/corpus/settings/* "$work/settings/"
 cp "$root"/fuzz/corpus/raster/* "$work/raster/"
 # Seeds for the SVG parser: the game's own art and a few documents of other shapes.
 cp "$root"/assets/art/*.svg "$root"/fuzz/corpus/svg/* "$work/svg/"
-# Seeds for the clip decoder: the game's own sounds and the tests' WAV.
-cp "$root"/assets/audio/*.ogg "$root"/tests/sdl/fixtures/audio/*.wav "$work/clip/"
+# Seeds for the clip decoder: the game's own sounds and the tests' audio fixtures.
+cp "$root"/assets/audio/*.ogg "$root"/tests/sdl/fixtures/audio/* "$work/clip/"
 # Seeds for the record loader: the record of a fresh game and of one word played.
 seed="$(mktemp -d)"
 trap 'rm -rf "$seed"' EXIT

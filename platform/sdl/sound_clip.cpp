@@ -6,7 +6,9 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -178,9 +180,35 @@ bool PlayableLayout(long channels, long rate) {
     return channels >= 1 && channels <= 8 && rate >= 1000 && rate <= 384000;
 }
 
-// Whether `bytes` is a whole Ogg stream: pages back to back from its first byte to its last,
-// the last of them ending its logical stream. A file cut short (a partial last page, or whole
-// pages but not the last one) is not, though vorbisfile would play what is there.
+// The Ogg pages' checksum: CRC-32 of polynomial 0x04c11db7, most significant bit first, from 0,
+// over the whole page with its checksum field as zeros.
+constexpr std::array<std::uint32_t, 256> kOggCrcTable = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t r = i << 24;
+        for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+        table[i] = r;
+    }
+    return table;
+}();
+
+bool OggPageChecksumHolds(const unsigned char* page, std::size_t size) {
+    constexpr std::size_t kField = 22;  // the checksum's four bytes, least significant first
+    std::uint32_t stored = 0;
+    for (std::size_t i = 0; i < 4; ++i) stored |= std::uint32_t{page[kField + i]} << (8 * i);
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char byte = (i >= kField && i < kField + 4) ? 0 : page[i];
+        crc = (crc << 8) ^ kOggCrcTable[((crc >> 24) ^ byte) & 0xff];
+    }
+    return crc == stored;
+}
+
+// Whether `bytes` is a whole Ogg stream: pages back to back from its first byte to its last, each
+// with its checksum right, the last of them ending its logical stream. A file cut short (a
+// partial last page, or whole pages but not the last one) is not, though vorbisfile would play
+// what is there; nor is one with a damaged page, which libogg would skip, and search the rest for
+// pages, where vorbisfile then leaks on some failures.
 bool WholeOggStream(std::string_view bytes) {
     constexpr std::size_t kHeader = 27;  // up to the segment count
     constexpr unsigned char kEndOfStream = 0x04;
@@ -194,7 +222,7 @@ bool WholeOggStream(std::string_view bytes) {
         if (left < kHeader + segments) return false;
         std::size_t size = kHeader + segments;
         for (std::size_t i = 0; i < segments; ++i) size += page[kHeader + i];
-        if (left < size) return false;
+        if (left < size || !OggPageChecksumHolds(page, size)) return false;
         ended = (page[5] & kEndOfStream) != 0;
         at += size;
     }

@@ -124,6 +124,10 @@ TEST(SoundClip, DamagedOrForeignFilesAreRefused) {
     const std::string tap = Asset("audio/tap.ogg");
     std::string flipped = tap;
     flipped[flipped.size() - 200] = static_cast<char>(flipped[flipped.size() - 200] ^ 0x5a);
+    // The last page's checksum alone changed: libogg would pass over the page as damaged.
+    std::string misSummed = tap;
+    const std::size_t lastPage = misSummed.rfind("OggS");
+    misSummed[lastPage + 22] = static_cast<char>(misSummed[lastPage + 22] ^ 0x01);
     const std::string wave = testsupport::WaveFile(1, frontend::kMixRate, Ramp(1000));
     const struct {
         const char* what;
@@ -137,6 +141,11 @@ TEST(SoundClip, DamagedOrForeignFilesAreRefused) {
         {"Ogg short of its last byte", tap.substr(0, tap.size() - 1)},
         {"Ogg with junk after its end", tap + "trailing"},
         {"Ogg with a damaged audio page", flipped},
+        {"Ogg whose last page fails its checksum", misSummed},
+        // Pages with wrong checksums that vorbisfile, searching past them, opened as a chain of
+        // streams and then failed in a way that leaked (the sanitizers' leak check fails then).
+        {"Ogg with damaged pages amid whole ones",
+         ReadFile(TM_SDL_FIXTURES "/audio/resynced_pages.ogg")},
         {"a WAV heading only", wave.substr(0, 44)},
         {"WAV cut short", wave.substr(0, wave.size() - 100)},
         {"RIFF of nothing", "RIFF\x04\0\0\0WAVE"},
