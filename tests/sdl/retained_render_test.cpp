@@ -38,6 +38,12 @@ engine::Image& AddImage(engine::GameObject& o, const std::string& sprite, Color 
     return image;
 }
 
+// The dawn theme's background over the whole canvas, under every test scene.
+void AddBackground(engine::World& w) {
+    AddImage(Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
+             "art/bg_dawn.svg", Color::White());
+}
+
 // Whether a device pixel lies in the changed region.
 bool Contains(const std::vector<SDL_Rect>& rects, SDL_Point p) {
     for (const SDL_Rect& r : rects)
@@ -173,9 +179,7 @@ TEST_F(RetainedRenderTest, EveryFrameShowsWhatDrawingItWholeGives) {
     engine::GameObject *ray = nullptr, *tile = nullptr, *shade = nullptr, *panel = nullptr;
     engine::Text* label = nullptr;
     LoadScene("Scene", [&](engine::World& w) {
-        AddImage(
-            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
-            "art/bg_dawn.svg", Color::White());
+        AddBackground(w);
         tile = &Place(w.Create("Tile"), {-200, 500}, {200, 200});
         AddImage(*tile, "art/tile.svg", Color::White());
         auto& caption = Place(w.Create("Caption"), {0, 760}, {900, 120});
@@ -277,9 +281,7 @@ TEST_F(RetainedRenderTest, TurnedArtDrawnItselfOrFromItsTextureShowsTheWholeFram
     engine::GameObject *ray = nullptr, *star = nullptr;
     engine::Image* shade = nullptr;
     LoadScene("Scene", [&](engine::World& w) {
-        AddImage(
-            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
-            "art/bg_dawn.svg", Color::White());
+        AddBackground(w);
         shade = &AddImage(
             Place(w.Create("Shade"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}), "",
             {0, 0, 0, 0.6f});
@@ -316,9 +318,7 @@ TEST_F(RetainedRenderTest, TurnedArtDrawnItselfOrFromItsTextureShowsTheWholeFram
 TEST_F(RetainedRenderTest, ArtWithinHalfADegreeOfAWholeTurnIsDrawnUpright) {
     engine::GameObject* tile = nullptr;
     LoadScene("Scene", [&](engine::World& w) {
-        AddImage(
-            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
-            "art/bg_dawn.svg", Color::White());
+        AddBackground(w);
         tile = &Place(w.Create("Tile"), {-40, 120}, {300, 300});
         AddImage(*tile, "art/tile.svg", Color::White());
     });
@@ -351,9 +351,7 @@ TEST_F(RetainedRenderTest, TintedAndFadingCopiesShowWhatDrawingThemWholeGives) {
     engine::GameObject *tile = nullptr, *star = nullptr, *caption = nullptr;
     engine::Text *tinted = nullptr, *clipped = nullptr, *letter = nullptr;
     LoadScene("Scene", [&](engine::World& w) {
-        AddImage(
-            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
-            "art/bg_dawn.svg", Color::White());
+        AddBackground(w);
         tile = &Place(w.Create("Tile"), {-150, 300}, {260, 260});
         AddImage(*tile, "art/tile.svg", {0.95f, 0.55f, 0.2f, 1});
         letter = &Place(tile->AddChild("Letter"), {0, 6}, {260, 260}).AddComponent<engine::Text>();
@@ -406,9 +404,7 @@ TEST_F(RetainedRenderTest, ATurnedOpaquePictureHidesWhatIsUnderIt) {
     engine::GameObject *tile = nullptr, *star = nullptr, *mask = nullptr;
     engine::Text* letter = nullptr;
     LoadScene("Scene", [&](engine::World& w) {
-        AddImage(
-            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
-            "art/bg_dawn.svg", Color::White());
+        AddBackground(w);
         star = &Place(w.Create("Star"), {-130, 230}, {230, 230});
         AddImage(*star, "art/star.svg", {0.6f, 0.9f, 1, 0.8f});
         auto& resting = Place(w.Create("Resting"), {-110, 170}, {200, 200});
@@ -473,9 +469,7 @@ TEST_F(RetainedRenderTest, ATurnedOpaquePictureHidesWhatIsUnderIt) {
 TEST_F(RetainedRenderTest, LettingTheLayerGoAtRestChangesNoPixel) {
     engine::GameObject* ray = nullptr;
     LoadScene("Scene", [&](engine::World& w) {
-        AddImage(
-            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
-            "art/bg_dawn.svg", Color::White());
+        AddBackground(w);
         AddImage(Place(w.Create("Tile"), {-200, 500}, {200, 200}), "art/tile.svg", Color::White());
         AddImage(Place(w.Create("Shade"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
                  "", {0, 0, 0, 0.6f});
@@ -517,9 +511,7 @@ TEST_F(RetainedRenderTest, LettingTheLayerGoAtRestChangesNoPixel) {
 TEST_F(RetainedRenderTest, AStretchedPictureTakesOnlyItsOwnRectangleWhole) {
     engine::GameObject *slot = nullptr, *tile = nullptr, *bee = nullptr;
     LoadScene("Scene", [&](engine::World& w) {
-        AddImage(
-            Place(w.Create("Background"), {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}),
-            "art/bg_dawn.svg", Color::White());
+        AddBackground(w);
         slot = &Place(w.Create("Slot"), {-300, 600}, {200, 200});
         AddImage(*slot, "art/slot.svg", Color::White());
         tile = &Place(w.Create("Tile"), {300, -600}, {150, 150});
