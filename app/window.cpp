@@ -95,6 +95,7 @@ int RunWindow(const WindowRun& run, engine::HostScope& host) {
     if (run.newPlayer) options.aheadArt = kThemeArt[0];
     // Started first, before the world and its services are made: the first frame waits for it.
     frontend::StartArtAhead(options);
+    options.aheadArt.clear();  // started, or not to be made: opening the window reads it no more
     // The sound device opens after the first frame; its notice, when there is none, comes first.
     // The notices are made with the first scene, after the window has opened.
     auto startupNotices = std::make_shared<StartupNotices*>(nullptr);
